@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with AddressSanitizer and UBSan, and runs every test
+# in parallel. The last line printed is ctest's summary.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs=$(nproc)
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCADENZA_SANITIZE=ON >/dev/null
+cmake --build build/test -j "$jobs"
+cd build/test
+ctest -j "$((jobs * 2))" --output-on-failure --timeout 900
