@@ -1,0 +1,225 @@
+#include "engine/storage/secure_pref_store.hpp"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+#include <spdlog/spdlog.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+#include "engine/storage/atomic_file.hpp"
+
+namespace engine {
+
+namespace {
+
+constexpr std::string_view kPrefix = "c1:";
+constexpr std::size_t kIvSize = 16;
+constexpr std::size_t kTagSize = 32;
+
+using Bytes = std::string;  // raw bytes
+
+std::array<std::uint8_t, 32> hmac(const std::uint8_t* key, std::size_t key_len,
+                                  std::string_view data) {
+  std::array<std::uint8_t, 32> out{};
+  unsigned int len = 0;
+  HMAC(EVP_sha256(), key, static_cast<int>(key_len), reinterpret_cast<const unsigned char*>(data.data()),
+       data.size(), out.data(), &len);
+  return out;
+}
+
+std::string hex(const std::uint8_t* p, std::size_t n) {
+  static const char* digits = "0123456789abcdef";
+  std::string s;
+  s.reserve(n * 2);
+  for (std::size_t i = 0; i < n; ++i) {
+    s.push_back(digits[p[i] >> 4]);
+    s.push_back(digits[p[i] & 15]);
+  }
+  return s;
+}
+
+std::optional<PrefSecret> parse_hex_secret(std::string_view text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    text.remove_suffix(1);
+  if (text.size() != 64) return std::nullopt;
+  PrefSecret out{};
+  for (std::size_t i = 0; i < 32; ++i) {
+    unsigned v = 0;
+    auto r = std::from_chars(text.data() + 2 * i, text.data() + 2 * i + 2, v, 16);
+    if (r.ec != std::errc() || r.ptr != text.data() + 2 * i + 2) return std::nullopt;
+    out[i] = static_cast<std::uint8_t>(v);
+  }
+  return out;
+}
+
+std::string base64_encode(std::string_view in) {
+  std::string out(4 * ((in.size() + 2) / 3), '\0');
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                          reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size()));
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
+
+std::optional<Bytes> base64_decode(std::string_view in) {
+  if (in.empty() || in.size() % 4 != 0) return std::nullopt;
+  for (char c : in)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '='))
+      return std::nullopt;
+  Bytes out(in.size() / 4 * 3, '\0');
+  int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                          reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size()));
+  if (n < 0) return std::nullopt;
+  std::size_t len = static_cast<std::size_t>(n);
+  // EVP_DecodeBlock counts padding as zero bytes.
+  if (in.size() >= 1 && in[in.size() - 1] == '=') --len;
+  if (in.size() >= 2 && in[in.size() - 2] == '=') --len;
+  out.resize(len);
+  return out;
+}
+
+bool aes_ctr(const std::array<std::uint8_t, 32>& key, const std::uint8_t* iv, std::string_view in,
+             Bytes& out) {
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  if (!ctx) return false;
+  out.assign(in.size(), '\0');
+  int len = 0;
+  bool ok = EVP_EncryptInit_ex(ctx, EVP_aes_256_ctr(), nullptr, key.data(), iv) == 1 &&
+            EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len,
+                              reinterpret_cast<const unsigned char*>(in.data()),
+                              static_cast<int>(in.size())) == 1;
+  EVP_CIPHER_CTX_free(ctx);
+  return ok && static_cast<std::size_t>(len) == in.size();
+}
+
+std::string tag_input(std::string_view key, std::string_view iv_and_ct) {
+  std::string m;
+  m.reserve(4 + key.size() + iv_and_ct.size());
+  auto n = static_cast<std::uint32_t>(key.size());
+  for (int s = 24; s >= 0; s -= 8) m.push_back(static_cast<char>((n >> s) & 0xff));
+  m.append(key);
+  m.append(iv_and_ct);
+  return m;
+}
+
+}  // namespace
+
+PrefCodec::PrefCodec(const PrefSecret& secret) {
+  name_key_ = hmac(secret.data(), secret.size(), "cadenza prefs: key names");
+  enc_key_ = hmac(secret.data(), secret.size(), "cadenza prefs: value cipher");
+  mac_key_ = hmac(secret.data(), secret.size(), "cadenza prefs: value tag");
+}
+
+std::string PrefCodec::stored_key(std::string_view key) const {
+  auto h = hmac(name_key_.data(), name_key_.size(), key);
+  return "#" + hex(h.data(), 16);
+}
+
+std::string PrefCodec::encode(std::string_view key, Kind kind, std::string_view payload) const {
+  std::uint8_t iv[kIvSize];
+  if (RAND_bytes(iv, sizeof iv) != 1) spdlog::warn("secure prefs: no random bytes for the IV");
+  std::string plain;
+  plain.push_back(static_cast<char>(kind));
+  plain.append(payload);
+  Bytes body(reinterpret_cast<const char*>(iv), kIvSize);
+  Bytes ct;
+  aes_ctr(enc_key_, iv, plain, ct);
+  body += ct;
+  auto tag = hmac(mac_key_.data(), mac_key_.size(), tag_input(key, body));
+  body.append(reinterpret_cast<const char*>(tag.data()), tag.size());
+  return std::string(kPrefix) + base64_encode(body);
+}
+
+std::optional<PrefCodec::Value> PrefCodec::decode(std::string_view key, std::string_view stored) const {
+  if (stored.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
+  auto body = base64_decode(stored.substr(kPrefix.size()));
+  if (!body || body->size() < kIvSize + 1 + kTagSize) return std::nullopt;
+  std::string_view all(*body);
+  std::string_view signed_part = all.substr(0, all.size() - kTagSize);
+  auto want = hmac(mac_key_.data(), mac_key_.size(), tag_input(key, signed_part));
+  if (CRYPTO_memcmp(want.data(), all.data() + signed_part.size(), kTagSize) != 0) return std::nullopt;
+  Bytes plain;
+  if (!aes_ctr(enc_key_, reinterpret_cast<const std::uint8_t*>(all.data()), signed_part.substr(kIvSize),
+               plain))
+    return std::nullopt;
+  Kind kind = static_cast<Kind>(plain[0]);
+  if (kind != Kind::Integer && kind != Kind::Text) return std::nullopt;
+  return Value{kind, plain.substr(1)};
+}
+
+SecurePrefStore::SecurePrefStore(PrefStore& base, const PrefSecret& secret) : base_(base), codec_(secret) {}
+
+std::optional<PrefCodec::Value> SecurePrefStore::read(std::string_view key) const {
+  std::string sk = codec_.stored_key(key);
+  if (!base_.has_key(sk)) return std::nullopt;
+  std::string stored = base_.get_string(sk, "");
+  auto v = codec_.decode(key, stored);
+  if (!v) spdlog::warn("secure prefs: stored value of '{}' failed its integrity check; reading the default", key);
+  return v;
+}
+
+std::string SecurePrefStore::get_string(std::string_view key, std::string_view def) const {
+  auto v = read(key);
+  if (!v || v->kind != PrefCodec::Kind::Text) return std::string(def);
+  return v->payload;
+}
+
+int SecurePrefStore::get_int(std::string_view key, int def) const {
+  auto v = read(key);
+  if (!v || v->kind != PrefCodec::Kind::Integer) return def;
+  long long n = 0;
+  const std::string& p = v->payload;
+  auto r = std::from_chars(p.data(), p.data() + p.size(), n);
+  if (r.ec != std::errc() || r.ptr != p.data() + p.size() || n < std::numeric_limits<int>::min() ||
+      n > std::numeric_limits<int>::max())
+    return def;
+  return static_cast<int>(n);
+}
+
+bool SecurePrefStore::set_string(std::string_view key, std::string_view value) {
+  return base_.set_string(codec_.stored_key(key), codec_.encode(key, PrefCodec::Kind::Text, value));
+}
+
+bool SecurePrefStore::set_int(std::string_view key, int value) {
+  return base_.set_string(codec_.stored_key(key),
+                          codec_.encode(key, PrefCodec::Kind::Integer, std::to_string(value)));
+}
+
+bool SecurePrefStore::has_key(std::string_view key) const { return base_.has_key(codec_.stored_key(key)); }
+
+void SecurePrefStore::delete_key(std::string_view key) { base_.delete_key(codec_.stored_key(key)); }
+
+PrefSecret load_pref_secret(const std::filesystem::path& data_dir, std::string_view from_setting) {
+  if (!from_setting.empty()) {
+    if (auto s = parse_hex_secret(from_setting)) return *s;
+    spdlog::error("setting prefs_secret is not 64 hex digits; using the data folder's key file");
+  }
+  std::filesystem::path file = data_dir / "prefs.key";
+  std::string text;
+  if (read_file(file, text)) {
+    if (auto s = parse_hex_secret(text)) return *s;
+    std::error_code ec;
+    std::filesystem::path aside = file;
+    aside += ".unreadable";
+    std::filesystem::rename(file, aside, ec);
+    spdlog::error("prefs key file {} is unreadable; kept as {} and made a new one (earlier "
+                  "obfuscated values will read as defaults)",
+                  file.string(), aside.string());
+  }
+  PrefSecret s{};
+  if (RAND_bytes(s.data(), static_cast<int>(s.size())) != 1) {
+    spdlog::critical("no random bytes for the prefs key");
+  }
+  std::string body = hex(s.data(), s.size()) + "\n";
+  if (write_file_atomic(file, body)) ::chmod(file.c_str(), 0600);
+  OPENSSL_cleanse(body.data(), body.size());
+  return s;
+}
+
+}  // namespace engine

@@ -1,0 +1,165 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/storage/pref_store.hpp"
+#include "engine/storage/secure_pref_store.hpp"
+#include "storage_fixture.hpp"
+
+using engine::PrefStore;
+
+namespace {
+using PrefStoreTest = TempDir;
+}
+
+TEST_F(PrefStoreTest, AbsentKeysReadTheCallersDefault) {
+  auto s = PrefStore::open(dir / "prefs.db");
+  EXPECT_EQ(s->get_string("SelectedMusic", "none"), "none");
+  EXPECT_EQ(s->get_int("3SongsPerDay", 42), 42);
+  EXPECT_TRUE(s->get_bool("isVibration", true));
+  EXPECT_FALSE(s->get_bool("isVibration", false));
+  EXPECT_FALSE(s->has_key("SelectedMusic"));
+}
+
+TEST_F(PrefStoreTest, ValuesRoundTripAcrossReopen) {
+  {
+    auto s = PrefStore::open(dir / "prefs.db");
+    EXPECT_TRUE(s->set_string("SelectedMusic", "song 7 — é"));
+    EXPECT_TRUE(s->set_int("date_last_uploaded", -2147483647 - 1));
+    EXPECT_TRUE(s->set_int("max", 2147483647));
+    EXPECT_TRUE(s->set_string("empty", ""));
+    EXPECT_TRUE(s->set_bool("isEffect", false));
+  }
+  auto s = PrefStore::open(dir / "prefs.db");
+  EXPECT_EQ(s->get_string("SelectedMusic", "x"), "song 7 — é");
+  EXPECT_EQ(s->get_int("date_last_uploaded", 0), -2147483647 - 1);
+  EXPECT_EQ(s->get_int("max", 0), 2147483647);
+  EXPECT_TRUE(s->has_key("empty"));
+  EXPECT_EQ(s->get_string("empty", "default"), "");
+  EXPECT_FALSE(s->get_bool("isEffect", true));
+}
+
+TEST_F(PrefStoreTest, BoolIsStoredAsOneOrZeroAndAnyNonZeroIntReadsTrue) {
+  auto s = PrefStore::open(dir / "prefs.db");
+  s->set_bool("a", true);
+  s->set_bool("b", false);
+  EXPECT_EQ(s->get_int("a", -1), 1);
+  EXPECT_EQ(s->get_int("b", -1), 0);
+  s->set_int("c", 5);
+  EXPECT_TRUE(s->get_bool("c", false));
+}
+
+TEST_F(PrefStoreTest, WrongTypeReadsDefaultAndOverwriteChangesType) {
+  auto s = PrefStore::open(dir / "prefs.db");
+  s->set_string("k", "12");
+  EXPECT_EQ(s->get_int("k", -1), -1) << "a text is not an integer, even when it looks like one";
+  EXPECT_TRUE(s->get_bool("k", true));
+  s->set_int("k", 3);
+  EXPECT_EQ(s->get_string("k", "d"), "d");
+  EXPECT_EQ(s->get_int("k", -1), 3);
+}
+
+TEST_F(PrefStoreTest, DeleteKeyAndDeleteAll) {
+  auto s = PrefStore::open(dir / "prefs.db");
+  s->set_int("a", 1);
+  s->set_int("b", 2);
+  s->delete_key("a");
+  s->delete_key("never-there");
+  EXPECT_FALSE(s->has_key("a"));
+  EXPECT_EQ(s->get_int("a", 9), 9);
+  EXPECT_TRUE(s->has_key("b"));
+  s->delete_all();
+  EXPECT_FALSE(s->has_key("b"));
+}
+
+TEST_F(PrefStoreTest, SaveFoldsTheLogIntoTheDatabaseFile) {
+  auto s = PrefStore::open(dir / "prefs.db");
+  s->set_string("SkinName", "Classic");
+  s->save();
+  // After a checkpoint the database file alone holds the value: copy only it and read the copy.
+  std::filesystem::copy_file(dir / "prefs.db", dir / "copy.db");
+  auto copy = PrefStore::open(dir / "copy.db");
+  EXPECT_EQ(copy->get_string("SkinName", ""), "Classic");
+}
+
+TEST_F(PrefStoreTest, UnreadableFileIsKeptAsideAndAFreshStoreStarts) {
+  {
+    std::ofstream f(dir / "prefs.db", std::ios::binary);
+    f << std::string(4096, '\x5a') << "not a database";
+  }
+  auto s = PrefStore::open(dir / "prefs.db");
+  EXPECT_FALSE(s->in_memory());
+  EXPECT_EQ(s->get_int("coinNum", 200), 200);
+  EXPECT_TRUE(s->set_int("coinNum", 5));
+  EXPECT_EQ(s->get_int("coinNum", 200), 5);
+  ASSERT_TRUE(std::filesystem::exists(dir / "prefs.db.corrupt-1")) << "the old bytes are never deleted";
+  std::ifstream kept(dir / "prefs.db.corrupt-1", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find("not a database"), std::string::npos);
+  EXPECT_NE(logged().find("not a readable database"), std::string::npos) << logged();
+}
+
+TEST_F(PrefStoreTest, UnopenableLocationFallsBackToMemory) {
+  // A folder where the file should be: no database can live there.
+  std::filesystem::create_directories(dir / "prefs.db" / "x");
+  auto s = PrefStore::open(dir / "prefs.db");
+  EXPECT_TRUE(s->in_memory());
+  EXPECT_TRUE(s->set_int("a", 1));
+  EXPECT_EQ(s->get_int("a", 0), 1);
+}
+
+// The child commits values and reports each one after its setter returned; it is killed with
+// SIGKILL at an arbitrary point. Every reported value must be there after reopening.
+TEST_F(PrefStoreTest, CommittedWritesSurviveSigkill) {
+  for (int round = 0; round < 3; ++round) {
+    std::filesystem::path d = dir / ("round" + std::to_string(round));
+    std::filesystem::create_directories(d);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      ::close(out[1]);
+      ::execl(PREFS_WRITER, PREFS_WRITER, d.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    // Kill after a different number of acknowledged writes each round, mid-stream.
+    const long kill_after = 40 + round * 97;
+    long last_acked = -1;
+    std::string pending;
+    char buf[256];
+    while (last_acked < kill_after) {
+      ssize_t n = ::read(out[0], buf, sizeof buf);
+      ASSERT_GT(n, 0) << "writer stopped early";
+      pending.append(buf, static_cast<std::size_t>(n));
+      std::size_t nl;
+      while ((nl = pending.find('\n')) != std::string::npos) {
+        last_acked = std::stol(pending.substr(0, nl));
+        pending.erase(0, nl + 1);
+      }
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(out[0]);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    auto store = PrefStore::open(d / "prefs.db");
+    engine::SecurePrefStore secure(*store, engine::load_pref_secret(d));
+    for (long i = 0; i <= last_acked; ++i) {
+      std::string key = "k" + std::to_string(i);
+      switch (i % 3) {
+        case 0: ASSERT_EQ(store->get_int(key, -1), i * 7) << key; break;
+        case 1: ASSERT_EQ(store->get_string(key, ""), "value-" + std::to_string(i)) << key; break;
+        default: ASSERT_EQ(secure.get_int(key, -1), i * 3) << key; break;
+      }
+    }
+    EXPECT_EQ(logged().find("integrity"), std::string::npos) << logged();
+  }
+}
