@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/device_clock.hpp"
+
+using engine::DeviceClock;
+
+// A device that plays continuously at 48 kHz, whose callbacks for 256-frame buffers arrive up to
+// 2 ms late. The true stream time at steady time t is t. Read at 60 Hz.
+TEST(DeviceClock, InterpolatesBetweenLateCallbacksMonotonicAndClose) {
+  constexpr int kRate = 48000, kBuffer = 256;
+  DeviceClock clock(kRate);
+  std::uint64_t frames = 0;
+  double next_callback = 0.0;
+  std::uint32_t x = 7;
+  double worst = 0.0, last = -1.0;
+  const double read_step = 1.0 / 60.0 + 0.00013;  // not a multiple of the buffer
+  int k = 0;
+  for (double t = 0.0; t < 60.0; t += read_step) {
+    while (next_callback <= t) {
+      x = x * 1664525u + 1013904223u;
+      const double late = (x >> 8) % 2000 * 1e-6;
+      clock.on_callback(frames, kBuffer, next_callback + late);
+      frames += kBuffer;
+      ++k;
+      next_callback = static_cast<double>(frames) / kRate;
+    }
+    const double v = clock.now_sec(t);
+    ASSERT_GE(v, last) << "at " << t;
+    last = v;
+    if (t > 0.5) worst = std::max(worst, std::abs(v - t));
+  }
+  EXPECT_LT(worst, 0.002) << "within the callback jitter";
+}
+
+TEST(DeviceClock, HoldsAtTheBufferEndDuringAStallThenSnaps) {
+  DeviceClock clock(48000);
+  clock.on_callback(0, 480, 10.0);
+  EXPECT_DOUBLE_EQ(clock.now_sec(10.0), 0.0);
+  EXPECT_NEAR(clock.now_sec(10.005), 0.005, 1e-3);
+  // No callback for 200 ms: never past the 10 ms of data handed over.
+  EXPECT_LE(clock.now_sec(10.2), 0.010 + 1e-9);
+  // The device comes back far ahead (frames were consumed while we did not hear of it).
+  clock.on_callback(48000, 480, 10.3);
+  EXPECT_NEAR(clock.now_sec(10.3), 1.0, 1e-9) << "snapped, no slow drift over a second";
+  EXPECT_EQ(DeviceClock(48000).now_sec(5.0), 0.0) << "no callback yet";
+}
