@@ -1,0 +1,415 @@
+#include "engine/render/ui_renderer.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/node.hpp"
+#include "engine/render/ttf_text_measurer.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/canvas_group.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/rect_mask.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
+
+namespace engine {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979323846f;
+
+Uint8 to_byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+// Maps a point of a region (lower-left `r`) to the texture coordinates of sprite source `src`
+// (texture pixels, y down) in a texture of tw x th.
+struct UvMap {
+  Rect r;
+  Rect src;
+  float tw = 1, th = 1;
+  Vec2 operator()(Vec2 p) const {
+    const float fx = r.width != 0 ? (p.x - r.x) / r.width : 0.0f;
+    const float fy = r.height != 0 ? (p.y - r.y) / r.height : 0.0f;
+    return {(src.x + fx * src.width) / tw, (src.y + (1.0f - fy) * src.height) / th};
+  }
+};
+
+void push(VertexStream& out, Vec2 p, Vec2 uv, const Color& c) { out.push_back({p, c, uv}); }
+
+// Quad from lower-left (x0, y0) to upper-right (x1, y1) with texture coordinates u0..u1, v0..v1
+// (v0 at the bottom edge).
+void quad(VertexStream& out, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+          const Color& c) {
+  if (x1 <= x0 || y1 <= y0) return;
+  push(out, {x0, y0}, {u0, v0}, c);
+  push(out, {x0, y1}, {u0, v1}, c);
+  push(out, {x1, y1}, {u1, v1}, c);
+  push(out, {x0, y0}, {u0, v0}, c);
+  push(out, {x1, y1}, {u1, v1}, c);
+  push(out, {x1, y0}, {u1, v0}, c);
+}
+
+void mapped_quad(VertexStream& out, const UvMap& uv, float x0, float y0, float x1, float y1, const Color& c) {
+  const Vec2 a = uv({x0, y0});
+  const Vec2 b = uv({x1, y1});
+  quad(out, x0, y0, x1, y1, a.x, a.y, b.x, b.y, c);
+}
+
+// The point where a ray from the centre of a (hw, hh) half-size box at `angle` leaves it.
+Vec2 box_edge(Vec2 centre, float hw, float hh, float angle) {
+  const float cs = std::cos(angle), sn = std::sin(angle);
+  float t = 1e30f;
+  if (std::fabs(cs) > 1e-6f) t = std::min(t, hw / std::fabs(cs));
+  if (std::fabs(sn) > 1e-6f) t = std::min(t, hh / std::fabs(sn));
+  return {centre.x + cs * t, centre.y + sn * t};
+}
+
+void radial_fill(VertexStream& out, const Rect& r, const UvMap& uv, float amount, int origin, bool clockwise,
+                 const Color& c) {
+  const Vec2 centre = r.center();
+  const float hw = r.width * 0.5f, hh = r.height * 0.5f;
+  const float starts[] = {-kPi / 2, 0.0f, kPi / 2, kPi};  // bottom, right, top, left
+  const float start = starts[std::clamp(origin, 0, 3)];
+  const float sweep = amount * 2.0f * kPi;
+  const float dir = clockwise ? -1.0f : 1.0f;
+  // Sweep offsets of the box corners, so the fan follows the edges exactly.
+  std::vector<float> stops{0.0f};
+  for (float corner : {std::atan2(hh, hw), std::atan2(hh, -hw), std::atan2(-hh, -hw), std::atan2(-hh, hw)}) {
+    float s = std::fmod(dir * (corner - start), 2.0f * kPi);
+    if (s < 0) s += 2.0f * kPi;
+    if (s > 0.0f && s < sweep) stops.push_back(s);
+  }
+  std::sort(stops.begin(), stops.end());
+  stops.push_back(sweep);
+  for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
+    const Vec2 a = box_edge(centre, hw, hh, start + dir * stops[i]);
+    const Vec2 b = box_edge(centre, hw, hh, start + dir * stops[i + 1]);
+    push(out, centre, uv(centre), c);
+    push(out, a, uv(a), c);
+    push(out, b, uv(b), c);
+  }
+}
+
+}  // namespace
+
+UiRenderer::UiRenderer(SDL_Renderer* renderer, TextEngine& text) : renderer_(renderer), text_(text) {
+  textures_.set_renderer(renderer);
+}
+
+UiRenderer::~UiRenderer() {
+  for (auto& [key, t] : texts_) {
+    if (t.fill) SDL_DestroyTexture(t.fill);
+    if (t.outline) SDL_DestroyTexture(t.outline);
+  }
+}
+
+void UiRenderer::draw(Engine& engine) {
+  ++draw_count_;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, to_byte(clear_color.r), to_byte(clear_color.g), to_byte(clear_color.b),
+                         to_byte(clear_color.a));
+  SDL_RenderClear(renderer_);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  canvases_in_draw_order(engine, canvases_);
+  for (Canvas* canvas : canvases_) {
+    clips_.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    draw_node(canvas->node(), *canvas);
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  evict_texts();
+}
+
+void UiRenderer::draw_node(Node& node, Canvas& canvas) {
+  if (!node.active_self() || node.destroyed()) return;
+  bool masks = false;
+  for (std::size_t i = 0; i < node.component_count(); ++i) {
+    Component& c = node.component(i);
+    if (!c.enabled()) continue;
+    if (auto* image = dynamic_cast<Image*>(&c)) {
+      draw_image(*image, canvas);
+    } else if (auto* text = dynamic_cast<Text*>(&c)) {
+      draw_text(*text, canvas);
+    } else if (dynamic_cast<RectMask*>(&c)) {
+      masks = true;
+    }
+  }
+  if (node.child_count() == 0) return;
+  if (masks) {
+    Rect r = rect_transform_of(node).world_rect();
+    clips_.push_back(clips_.empty() ? r : clips_.back().intersect(r));
+  }
+  for (std::size_t i = 0; i < node.child_count(); ++i) draw_node(*node.child(i), canvas);
+  if (masks) clips_.pop_back();
+}
+
+bool UiRenderer::apply_clip(Canvas& canvas) {
+  if (clips_.empty()) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return true;
+  }
+  const Rect& c = clips_.back();
+  if (c.width <= 0.0f || c.height <= 0.0f) return false;
+  const Rect px = canvas.to_window_px(c);
+  const int x0 = static_cast<int>(std::lround(px.x)), y0 = static_cast<int>(std::lround(px.y));
+  const int x1 = static_cast<int>(std::lround(px.x + px.width)), y1 = static_cast<int>(std::lround(px.y + px.height));
+  if (x1 <= x0 || y1 <= y0) return false;
+  SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+  SDL_RenderSetClipRect(renderer_, &r);
+  return true;
+}
+
+void UiRenderer::submit(const VertexStream& tris, SDL_Texture* texture, Canvas& canvas) {
+  if (tris.size() < 3) return;
+  verts_.clear();
+  verts_.reserve(tris.size());
+  for (const auto& v : tris) {
+    const Vec2 p = canvas.to_window_px(v.position);
+    verts_.push_back({{p.x, p.y},
+                      {to_byte(v.color.r), to_byte(v.color.g), to_byte(v.color.b), to_byte(v.color.a)},
+                      {v.uv.x, v.uv.y}});
+  }
+  const int n = static_cast<int>(verts_.size() / 3 * 3);
+  if (SDL_RenderGeometry(renderer_, texture, verts_.data(), n, nullptr, 0) != 0)
+    spdlog::warn("SDL_RenderGeometry failed: {}", SDL_GetError());
+}
+
+void UiRenderer::build_image(const Image& image, int texture_w, int texture_h, VertexStream& out) {
+  const RectTransform& rt = image.rect_transform();
+  Rect r = rt.rect();
+  const Color c = image.effective_color();
+  const Sprite& sp = image.sprite;
+  const bool textured = !sp.empty() && texture_w > 0 && texture_h > 0;
+  Rect src = sp.source;
+  if (textured && (src.width <= 0 || src.height <= 0))
+    src = {0, 0, static_cast<float>(texture_w), static_cast<float>(texture_h)};
+  const float tw = textured ? static_cast<float>(texture_w) : 1.0f;
+  const float th = textured ? static_cast<float>(texture_h) : 1.0f;
+  if (!textured) src = {0, 0, 1, 1};
+
+  const std::size_t first = out.size();
+  switch (image.type) {
+    case Image::Type::Simple: {
+      if (image.preserve_aspect && textured && src.width > 0 && src.height > 0 && r.width > 0 && r.height > 0) {
+        const float aspect = src.width / src.height;
+        if (r.width / r.height > aspect) {
+          const float w = r.height * aspect;
+          r.x += (r.width - w) * 0.5f;
+          r.width = w;
+        } else {
+          const float h = r.width / aspect;
+          r.y += (r.height - h) * 0.5f;
+          r.height = h;
+        }
+      }
+      mapped_quad(out, UvMap{r, src, tw, th}, r.x, r.y, r.x + r.width, r.y + r.height, c);
+      break;
+    }
+    case Image::Type::Sliced: {
+      if (!textured || !sp.has_border()) {
+        mapped_quad(out, UvMap{r, src, tw, th}, r.x, r.y, r.x + r.width, r.y + r.height, c);
+        break;
+      }
+      // Borders are texture pixels; on screen they keep the sprite's own scale, shrunk together
+      // when the rectangle is smaller than the two borders.
+      const float ux = sp.native_size.x > 0 && src.width > 0 ? sp.native_size.x / src.width : 1.0f;
+      const float uy = sp.native_size.y > 0 && src.height > 0 ? sp.native_size.y / src.height : 1.0f;
+      float bl = sp.border_left * ux, br = sp.border_right * ux;
+      float bb = sp.border_bottom * uy, bt = sp.border_top * uy;
+      if (bl + br > r.width && bl + br > 0) {
+        const float k = r.width / (bl + br);
+        bl *= k;
+        br *= k;
+      }
+      if (bb + bt > r.height && bb + bt > 0) {
+        const float k = r.height / (bb + bt);
+        bb *= k;
+        bt *= k;
+      }
+      const float xs[4] = {r.x, r.x + bl, r.x + r.width - br, r.x + r.width};
+      const float ys[4] = {r.y, r.y + bb, r.y + r.height - bt, r.y + r.height};
+      const float us[4] = {src.x / tw, (src.x + sp.border_left) / tw, (src.x + src.width - sp.border_right) / tw,
+                           (src.x + src.width) / tw};
+      const float vs[4] = {(src.y + src.height) / th, (src.y + src.height - sp.border_bottom) / th,
+                           (src.y + sp.border_top) / th, src.y / th};
+      for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) quad(out, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], c);
+      break;
+    }
+    case Image::Type::Filled: {
+      const float a = image.fill_amount();
+      const UvMap uv{r, src, tw, th};
+      if (a <= 0.0f) break;
+      switch (image.fill_method) {
+        case Image::FillMethod::Horizontal:
+          if (image.fill_origin == Image::Right)
+            mapped_quad(out, uv, r.x + r.width * (1 - a), r.y, r.x + r.width, r.y + r.height, c);
+          else
+            mapped_quad(out, uv, r.x, r.y, r.x + r.width * a, r.y + r.height, c);
+          break;
+        case Image::FillMethod::Vertical:
+          if (image.fill_origin == Image::Top)
+            mapped_quad(out, uv, r.x, r.y + r.height * (1 - a), r.x + r.width, r.y + r.height, c);
+          else
+            mapped_quad(out, uv, r.x, r.y, r.x + r.width, r.y + r.height * a, c);
+          break;
+        case Image::FillMethod::Radial360:
+          if (a >= 1.0f)
+            mapped_quad(out, uv, r.x, r.y, r.x + r.width, r.y + r.height, c);
+          else
+            radial_fill(out, r, uv, a, image.fill_origin, image.fill_clockwise, c);
+          break;
+      }
+      break;
+    }
+  }
+  const Affine2& m = rt.local_to_world();
+  for (std::size_t i = first; i < out.size(); ++i) out[i].position = m.apply(out[i].position);
+}
+
+void UiRenderer::draw_image(Image& image, Canvas& canvas) {
+  SDL_Texture* tex = nullptr;
+  int tw = 0, th = 0;
+  if (!image.sprite.empty()) {
+    const auto& e = textures_.get(image.sprite.texture);
+    if (!e.texture) return;  // missing art draws nothing rather than a white box
+    tex = e.texture;
+    tw = e.width;
+    th = e.height;
+  }
+  if (image.effective_color().a <= 0.0f) return;
+  if (!apply_clip(canvas)) return;
+  VertexStream tris;
+  build_image(image, tw, th, tris);
+  apply_mesh_modifiers(image.node(), tris);
+  submit(tris, tex, canvas);
+}
+
+UiRenderer::TextTexture* UiRenderer::text_texture(const std::string& key, const std::vector<std::string>& lines,
+                                                  int size_px, int line_h, int step_px, int align_x,
+                                                  int outline_px) {
+  if (auto it = texts_.find(key); it != texts_.end()) {
+    it->second.last_used = draw_count_;
+    return &it->second;
+  }
+  ++text_rasterisations_;
+  std::vector<SDL_Surface*> fills, outlines;
+  int width = 0;
+  for (const auto& line : lines) {
+    fills.push_back(text_.render_line(line, size_px, 0));
+    outlines.push_back(outline_px > 0 ? text_.render_line(line, size_px, outline_px) : nullptr);
+    if (fills.back()) width = std::max(width, fills.back()->w);
+  }
+  const int n = static_cast<int>(lines.size());
+  const int height = std::max(1, line_h + (n - 1) * step_px);
+  width = std::max(1, width);
+  const int pad = outline_px;
+  auto compose = [&](std::vector<SDL_Surface*>& parts, int p) -> SDL_Texture* {
+    SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, width + 2 * p, height + 2 * p, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!block) return nullptr;
+    SDL_FillRect(block, nullptr, 0x00FFFFFFu);
+    for (int i = 0; i < n; ++i) {
+      SDL_Surface* s = parts[static_cast<std::size_t>(i)];
+      if (!s) continue;
+      const int inner = s->w - 2 * p;
+      const int x = align_x == 0 ? 0 : align_x == 1 ? (width - inner) / 2 : width - inner;
+      SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+      SDL_Rect dst{x, i * step_px, s->w, s->h};
+      SDL_BlitSurface(s, nullptr, block, &dst);
+      SDL_FreeSurface(s);
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, block);
+    SDL_FreeSurface(block);
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+  };
+  TextTexture tt;
+  tt.fill = compose(fills, 0);
+  tt.outline = outline_px > 0 ? compose(outlines, pad) : nullptr;
+  tt.width = width;
+  tt.height = height;
+  tt.pad = pad;
+  tt.last_used = draw_count_;
+  return &texts_.emplace(key, tt).first->second;
+}
+
+void UiRenderer::draw_text(Text& text, Canvas& canvas) {
+  if (text.text.empty()) return;
+  const Color c = text.effective_color();
+  if (c.a <= 0.0f) return;
+  const RectTransform& rt = text.rect_transform();
+  const Vec2 ws = rt.world_scale();
+  const float sx = canvas.scale() * std::fabs(ws.x), sy = canvas.scale() * std::fabs(ws.y);
+  if (sx <= 0.0f || sy <= 0.0f) return;
+  const int size_units = text.resolved_font_size();
+  const int size_px = static_cast<int>(std::lround(static_cast<float>(size_units) * sy));
+  if (size_px < 1) return;
+  const Rect r = rt.rect();
+
+  const int max_w_px = text.horizontal_overflow == HorizontalWrapMode::Wrap
+                           ? static_cast<int>(std::floor(r.width * sx + 0.5f))
+                           : 0;
+  auto lines = text_.wrap(text.text, size_px, max_w_px);
+  int line_h = 0;
+  for (const auto& l : lines) line_h = std::max(line_h, text_.measure_line(l, size_px).height);
+  if (line_h == 0) line_h = text_.line_height(size_px);
+  const int step_px = static_cast<int>(std::lround(static_cast<float>(line_h) * text.line_spacing));
+  if (text.vertical_overflow == VerticalWrapMode::Truncate && lines.size() > 1) {
+    // Whole lines only; the first line always shows.
+    const float avail = r.height * sy;
+    std::size_t keep = 1;
+    while (keep < lines.size() && static_cast<float>(line_h + static_cast<int>(keep) * step_px) <= avail + 0.5f) ++keep;
+    lines.resize(keep);
+  }
+  const int a = static_cast<int>(text.alignment);
+  const int align_x = a % 3, align_y = a / 3;  // 0 upper/left, 1 middle/centre, 2 lower/right
+  const int outline_px = text.outline_width > 0.0f ? std::max(1, static_cast<int>(std::lround(text.outline_width * sy))) : 0;
+
+  std::string key = std::to_string(size_px) + '|' + std::to_string(step_px) + '|' + std::to_string(align_x) + '|' +
+                    std::to_string(outline_px) + '|';
+  for (const auto& l : lines) {
+    key += l;
+    key += '\n';
+  }
+  TextTexture* tt = text_texture(key, lines, size_px, line_h, step_px, align_x, outline_px);
+  if (!tt || !tt->fill) return;
+
+  // Block size in the rectangle's own units.
+  const float bw = static_cast<float>(tt->width) / sx, bh = static_cast<float>(tt->height) / sy;
+  const float x0 = align_x == 0 ? r.x : align_x == 1 ? r.x + (r.width - bw) * 0.5f : r.x + r.width - bw;
+  const float y1 = align_y == 0 ? r.y + r.height : align_y == 1 ? r.y + (r.height + bh) * 0.5f : r.y + bh;
+  // Snap the block's top-left to a whole pixel so glyphs stay crisp (no rotation case).
+  const Affine2& m = rt.local_to_world();
+  if (!apply_clip(canvas)) return;
+
+  if (tt->outline) {
+    const float p = static_cast<float>(tt->pad);
+    VertexStream o;
+    const Color oc = text.outline_color.with_alpha(text.outline_color.a * group_alpha(text.node()));
+    quad(o, x0 - p / sx, y1 - bh - p / sy, x0 + bw + p / sx, y1 + p / sy, 0, 1, 1, 0, oc);
+    for (auto& v : o) v.position = m.apply(v.position);
+    submit(o, tt->outline, canvas);
+  }
+  VertexStream tris;
+  quad(tris, x0, y1 - bh, x0 + bw, y1, 0, 1, 1, 0, c);
+  for (auto& v : tris) v.position = m.apply(v.position);
+  apply_mesh_modifiers(text.node(), tris);
+  submit(tris, tt->fill, canvas);
+}
+
+void UiRenderer::evict_texts() {
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    if (draw_count_ - it->second.last_used > static_cast<std::uint64_t>(text_keep_draws)) {
+      if (it->second.fill) SDL_DestroyTexture(it->second.fill);
+      if (it->second.outline) SDL_DestroyTexture(it->second.outline);
+      it = texts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace engine
