@@ -1,0 +1,52 @@
+#pragma once
+// The raw input queue. The window back end pushes what the OS reports; the UI input system
+// (ui_input.hpp) drains it once per frame in the input phase. Positions are WINDOW PIXELS with y
+// pointing down (as SDL reports them); the UI converts them to canvas units.
+// Key names are SDL key names ("D", "F", "Return", "Backspace", "Escape", "Left", ...).
+// Main thread only (the back end pumps OS events on the main thread before Engine::step()).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/ui/geometry.hpp"
+
+namespace engine {
+
+struct InputEvent {
+  enum class Type : std::uint8_t { PointerDown, PointerMove, PointerUp, PointerCancel, KeyDown, KeyUp, TextInput, Wheel };
+  Type type = Type::PointerMove;
+  int pointer_id = 0;   // mouse = 0, touch fingers = their index + 1 (any stable id works)
+  Vec2 position_px;     // pointer events and wheel (where the mouse is)
+  Vec2 wheel;           // notches: x right, y up (away from the user)
+  std::string key;      // KeyDown / KeyUp: key name
+  bool repeat = false;  // KeyDown: auto-repeat
+  std::string text;     // TextInput: UTF-8 text typed
+};
+
+class InputEvents {
+ public:
+  InputEvents() { events_.reserve(64); }
+
+  void pointer_down(int pointer_id, float x_px, float y_px) { push(InputEvent::Type::PointerDown, pointer_id, x_px, y_px); }
+  void pointer_move(int pointer_id, float x_px, float y_px) { push(InputEvent::Type::PointerMove, pointer_id, x_px, y_px); }
+  void pointer_up(int pointer_id, float x_px, float y_px) { push(InputEvent::Type::PointerUp, pointer_id, x_px, y_px); }
+  // The OS took the pointer away (focus loss): handlers get up/end drag but no click.
+  void pointer_cancel(int pointer_id) { push(InputEvent::Type::PointerCancel, pointer_id, 0, 0); }
+  void key_down(std::string key, bool repeat = false);
+  void key_up(std::string key);
+  void text_input(std::string utf8);
+  void wheel(float x_px, float y_px, float dx, float dy);
+
+  void push(InputEvent e) { events_.push_back(std::move(e)); }
+  const std::vector<InputEvent>& events() const { return events_; }
+  bool empty() const { return events_.empty(); }
+  void clear() { events_.clear(); }
+  // Hands the queued events over (swapping buffers, so neither side reallocates).
+  void swap_out(std::vector<InputEvent>& into) { into.swap(events_); }
+
+ private:
+  void push(InputEvent::Type type, int id, float x, float y);
+  std::vector<InputEvent> events_;
+};
+
+}  // namespace engine
