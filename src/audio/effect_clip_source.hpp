@@ -1,0 +1,37 @@
+#pragma once
+// Where the sound manager finds its effect clips: the asset-package files carrying a label.
+// PackLabelScanner reads the content pack's packages/ folder and its labels.json files
+// ({"<file name without extension>": [labels], "*": [labels of every file in that folder]}).
+// It stands in until the asset-package module serves loads by label.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cadenza {
+
+struct LabelledFile {
+  std::string address;  // path under packages/ without extension: "Sound/金币获得"
+  std::filesystem::path file;
+};
+
+class EffectClipSource {
+ public:
+  virtual ~EffectClipSource() = default;
+  // The files carrying `label`, in address order.
+  virtual std::vector<LabelledFile> FilesWithLabel(std::string_view label) const = 0;
+};
+
+class PackLabelScanner final : public EffectClipSource {
+ public:
+  explicit PackLabelScanner(std::filesystem::path packages_dir) : dir_(std::move(packages_dir)) {}
+  // packages/ of $CADENZA_CONTENT_DIR, else of the first content/pack above the current folder.
+  static std::filesystem::path DefaultPackagesDir();
+
+  std::vector<LabelledFile> FilesWithLabel(std::string_view label) const override;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+}  // namespace cadenza
