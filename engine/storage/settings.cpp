@@ -58,8 +58,13 @@ Settings Settings::load(const std::vector<std::filesystem::path>& files) {
   for (auto& f : files) {
     std::string text;
     if (!read_file(f, text)) continue;
-    auto j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    nlohmann::json j;
+    try {
+      j = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception&) {
+      j = nullptr;  // some faults (number overflow) throw even with exceptions off
+    }
+    if (!j.is_object()) {
       spdlog::error("settings file {} is not a JSON object; ignored", f.string());
       continue;
     }

@@ -315,16 +315,12 @@ AllTables::~AllTables() {
 }
 
 std::unique_ptr<AllTables> AllTables::Build(std::string_view text) {
-  json j = json::parse(text.begin(), text.end(), nullptr, false);
-  if (j.is_discarded()) {
-    // Parse again with exceptions only to name the position of the fault.
-    try {
-      json again = json::parse(text.begin(), text.end());
-      (void)again;
-    } catch (const json::parse_error& e) {
-      throw TableError(std::string("table file is not valid JSON: ") + e.what());
-    }
-    throw TableError("table file is not valid JSON");
+  // nlohmann throws even with exceptions off for some faults (number overflow): catch all.
+  json j;
+  try {
+    j = json::parse(text.begin(), text.end());
+  } catch (const json::exception& e) {
+    throw TableError(std::string("table file is not valid JSON: ") + e.what());
   }
   Members top(j, "table file");
   auto tables = std::make_unique<AllTables>();

@@ -52,6 +52,9 @@ TEST_F(SettingsTest, DataFolderFileWinsOverFileBesideBinary) {
 }
 
 TEST_F(SettingsTest, MalformedFileIsIgnoredWithALog) {
+  write(dir / "data" / "settings.json", "{\"channel\": 4e3333333352}");
+  EXPECT_EQ(Settings::load_default(dir / "data", dir / "nowhere").get_string("channel"), "NoAd")
+      << "a number too large for JSON is a malformed file, not a crash";
   write(dir / "data" / "settings.json", "{ not json");
   write(dir / "bin" / "settings.json", R"({"channel": "TiKTok"})");
   Settings s = Settings::load_default(dir / "data", dir / "bin");

@@ -232,6 +232,8 @@ TEST_F(TablesTest, MalformedFilesGiveClearErrors) {
   };
   const Case cases[] = {
       {"", "not valid JSON"},
+      {"4e3333333352", "not valid JSON"},
+      {"{\"AALabel\": {\"Data\": [{\"Id\": 1e999}]}}", "not valid JSON"},
       {"{\"AALabel\": ", "not valid JSON"},
       {"[]", "table file: should be an object, found an array"},
       {"{\"AALabel\": 3}", "table 'AALabel': should be an object, found an integer"},
