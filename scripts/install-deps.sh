@@ -17,7 +17,7 @@ packages=(
   python3
 )
 if [[ ${1:-} == --content ]]; then
-  packages+=(abcmidi fluidsynth fluid-soundfont-gm lame librsvg2-bin sox)
+  packages+=(abcmidi fluidsynth fluid-soundfont-gm lame librsvg2-bin sox iso-codes)
   # Some machines carry their own Node.js; Debian's npm conflicts with it.
   command -v npm >/dev/null || packages+=(nodejs npm)
 fi

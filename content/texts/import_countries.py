@@ -61,6 +61,9 @@ def main():
                     break
             names[col] = FIXES.get((code, col), value or e.get("common_name", e["name"]))
         out[code] = names
+    # The translations are iso-codes' work: its copyright file ships beside them in the pack.
+    (HERE / "LICENSE-iso-codes.txt").write_text(
+        pathlib.Path("/usr/share/doc/iso-codes/copyright").read_text(encoding="utf-8"), encoding="utf-8")
     (HERE / "countries.json").write_text(json.dumps(out, ensure_ascii=False, indent=1) + "\n")
     print(f"countries.json: {len(out)} countries; flags without ISO entry: {missing}")
 

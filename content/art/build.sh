@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Regenerates the art and texts of the content pack (not the songs):
+#   content/pack/resources/  TableTool/allInOne, 屏蔽词, 皮肤/, 歌曲列表/, 09主界面+搜索/, 15 结算界面/,
+#                            22排行-切图/, 04游戏界面/, Font/fonts.json
+#   content/pack/web/        fm/<id>.png, BlockWords.txt, Pos.json
+#   content/pack/packages/   03失误效果.png, LocalSongs/fm/
+#   content/pack/LICENSES-art*, docs/content-contact-sheet.png
+# Needs rsvg-convert, Noto fonts, Node.js/npm (scripts/install-deps.sh --content) and reads
+# content/songs/songs.json. Same inputs give byte-identical files.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+content=$(dirname "$here")
+repo=$(dirname "$content")
+
+cd "$here"
+if [[ ! -f node_modules/flag-icons/package.json ]] ||
+   [[ $(node -p 'require("./node_modules/flag-icons/package.json").version') != $(node -p 'require("./package-lock.json").packages["node_modules/flag-icons"].version') ]]; then
+  npm ci --no-audit --no-fund --loglevel=error
+fi
+
+python3 "$content/texts/build_texts.py"
+python3 "$here/build_art.py"
+
+pack="$content/pack"
+cp "$here/node_modules/flag-icons/LICENSE" "$pack/LICENSES-art-flag-icons.txt"
+cp "$content/texts/LICENSE-iso-codes.txt" "$pack/LICENSES-art-iso-codes.txt"
+cp "$here/LICENSES-art.md" "$pack/LICENSES-art.md"
+
+python3 "$here/contact_sheet.py"
+du -sh "$pack/resources" "$pack/web/fm" "$pack/packages/03失误效果.png" "$pack/packages/LocalSongs/fm" | sed 's/^/size: /'
