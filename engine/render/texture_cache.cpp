@@ -22,6 +22,7 @@ Registry& registry() {
 
 SDL_Surface* decode(const TextureData& data, std::string_view key) {
   SDL_Surface* s = nullptr;
+  if (data.surface) return data.surface;
   if (!data.bytes.empty()) {
     SDL_RWops* rw = SDL_RWFromConstMem(data.bytes.data(), static_cast<int>(data.bytes.size()));
     s = IMG_Load_RW(rw, 1);

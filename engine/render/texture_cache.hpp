@@ -16,10 +16,12 @@
 
 namespace engine {
 
-// What a resolver hands back: encoded image bytes, or a file to read.
+// What a resolver hands back: encoded image bytes, a file to read, or pixels made in code
+// (ownership of `surface` passes to the caller).
 struct TextureData {
   std::filesystem::path file;
   std::string bytes;
+  SDL_Surface* surface = nullptr;
 };
 using TextureResolver = std::function<std::optional<TextureData>(std::string_view key)>;
 
