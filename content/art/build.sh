@@ -27,4 +27,5 @@ cp "$content/texts/LICENSE-iso-codes.txt" "$pack/LICENSES-art-iso-codes.txt"
 cp "$here/LICENSES-art.md" "$pack/LICENSES-art.md"
 
 python3 "$here/contact_sheet.py"
+python3 "$here/check_pack.py"
 du -sh "$pack/resources" "$pack/web/fm" "$pack/packages/03失误效果.png" "$pack/packages/LocalSongs/fm" | sed 's/^/size: /'
