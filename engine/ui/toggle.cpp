@@ -13,10 +13,6 @@ void Toggle::set_is_on_without_notify(bool on) { apply(on, false); }
 
 void Toggle::apply(bool on, bool notify) {
   if (on == is_on_) return;
-  if (!on && group_ && !group_->allow_switch_off && group_->active_toggle() == this && notify) {
-    // The last member that is on stays on in a group that forbids switching off.
-    return;
-  }
   is_on_ = on;
   if (graphic) graphic->set_active(on);
   if (on && group_) group_->turned_on(*this);
@@ -39,6 +35,8 @@ void Toggle::start() {
 
 void Toggle::on_pointer_click(const PointerEvent&) {
   if (!active_and_enabled() || !is_interactable()) return;
+  // In a group that forbids switching off, tapping the member that is on keeps it on.
+  if (is_on_ && group_ && !group_->allow_switch_off) return;
   set_is_on(!is_on_);
 }
 
