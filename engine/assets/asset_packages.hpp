@@ -78,6 +78,7 @@ class AssetPackages {
 
   // Inspection.
   int ref_count(std::string_view address) const;
+  bool is_live(const AssetHandle& handle) const { return handles_.count(handle.id()) != 0; }
   std::size_t live_handles() const { return handles_.size(); }
   // The addresses `keys` select under `mode`, sorted.
   std::vector<std::string> select(const std::vector<std::string>& keys, MergeMode mode) const;
