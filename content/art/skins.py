@@ -269,10 +269,12 @@ def feather(k, tint, out):
         ][i - 1]
         render(doc(TILE_W, TILE_H, "".join(strokes) + motif), out / f"短方块{i}.png")
     render(decision_line(c, "ink"), out / "判定线.png")
-    for name, label, fill in (("perfect弹窗", "完美", mix(c, (200, 40, 30), 0.5)),
-                              ("great弹窗", "很棒", mix(c, (30, 60, 120), 0.5)),
-                              ("miss弹窗", "失误", (110, 110, 110))):
-        render(popup(label, rgb(fill), rgb(paper), family=SERIF), out / f"{name}.png")
+    # brush-like serif lettering; the ratings stay in the genre's usual English words so every
+    # interface language reads them the same way
+    for name, label, fill in (("perfect弹窗", "Perfect", mix(c, (200, 40, 30), 0.5)),
+                              ("great弹窗", "Great", mix(c, (30, 60, 120), 0.5)),
+                              ("miss弹窗", "Miss", (110, 110, 110))):
+        render(popup(label, rgb(fill), rgb(paper), family="Noto Serif, serif", italic=True), out / f"{name}.png")
     long_tiles(out / "长方块", c, body_top="#3a3330", body_bottom=rgb(ink), line=rgb(c), head=rgb(mix(c, (180, 30, 30), 0.4)),
                fill=rgb(mix(c, WHITE, 0.2)), pressed=rgb(mix(c, ink, 0.4)))
 
