@@ -1,5 +1,7 @@
 #include "engine/audio/mp3_decoder.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <mutex>
 #include <vector>
@@ -94,8 +96,11 @@ Result<ClipPtr> decode_mp3(std::span<const std::uint8_t> bytes, std::string name
       channels = c;
       if (expected_frames < 0) {
         expected_frames = mpg123_length(mh.get());
-        if (expected_frames > 0 && expected_frames < (off_t{1} << 31))
-          samples.reserve(static_cast<std::size_t>(expected_frames) * channels);
+        // The header's length is only a hint: a forged one must not make us reserve gigabytes.
+        // No MP3 frame carries more than about 16 output frames per input byte.
+        const off_t plausible = static_cast<off_t>(bytes.size()) * 16;
+        if (expected_frames > 0)
+          samples.reserve(static_cast<std::size_t>(std::min(expected_frames, plausible)) * channels);
       }
       continue;
     }
@@ -114,6 +119,12 @@ Result<ClipPtr> decode_mp3(std::span<const std::uint8_t> bytes, std::string name
   const auto decoded_frames = static_cast<off_t>(samples.size() / channels);
   if (enc_delay >= 0 && expected_frames > 0 && decoded_frames < expected_frames)
     return fail(name, fmt::format("truncated: {} of {} samples", decoded_frames, expected_frames));
+
+  // Damaged frames can decode to non-finite values; they would poison the whole mix.
+  for (float& v : samples)
+    if (!std::isfinite(v)) v = 0.0f;
+  // Keep whole frames only.
+  samples.resize(samples.size() - samples.size() % static_cast<std::size_t>(channels));
 
   return ClipPtr(make_clip(std::move(name), static_cast<int>(rate), channels, std::move(samples)));
 }

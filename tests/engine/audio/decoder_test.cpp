@@ -77,6 +77,14 @@ TEST(Mp3Decoder, BadInputFailsWithAClearMessage) {
   }
 }
 
+// Found by fuzzing: an Info header claiming ~2^31 samples made the decoder reserve 16 GB.
+TEST(Mp3Decoder, ForgedLengthHeaderIsATruncationNotAnAllocation) {
+  auto r = decode_mp3_file(std::string(CADENZA_SOURCE_DIR) + "/fuzz/mp3/corpus/forged_length_header.mp3",
+                           "forged");
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().message.find("truncated"), std::string::npos) << r.error().message;
+}
+
 TEST(Mp3Decoder, MissingFileIsAnError) {
   auto r = decode_mp3_file("/nonexistent/x.mp3", "x");
   ASSERT_FALSE(r.ok());

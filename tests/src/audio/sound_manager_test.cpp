@@ -7,6 +7,9 @@
 
 #include "engine/audio/audio_listener.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/toggle.hpp"
+#include "src/audio/sound_button_tool.hpp"
 #include "src/audio/sound_manager.hpp"
 #include "tests/support/log_capture.hpp"
 #include "tests/support/pump.hpp"
@@ -253,4 +256,43 @@ TEST_F(SoundFixture, MusicSurvivesASceneChange) {
   EXPECT_EQ(&SoundManager::Instance(), &sm);
   EXPECT_TRUE(sm.CheckNowPlay());
   EXPECT_NEAR(sm.GetSouceTime(), 6.0f / 60.0f, 1e-4);
+}
+
+TEST_F(SoundFixture, ButtonAndToggleToolsPlayTheirClickSound) {
+  SoundManager& sm = Make();
+  sm.audioSources.at("返回")->set_clip(constant_clip("返回", 0.5, 0.2f));
+  engine::Node& b = eng.scene().create("btn");
+  auto& button = b.add_component<engine::Button>();
+  auto& bt = b.add_component<SoundButtonTool>();
+  bt.clickSound = EnumSoundName::返回;
+  bt.SoundValue = 1.0f;
+  engine::Node& t = eng.scene().create("tgl");
+  auto& toggle = t.add_component<engine::Toggle>();
+  auto& tt = t.add_component<SoundToggleTool>();
+  tt.clickSound = EnumSoundName::返回;
+  EXPECT_EQ(SoundButtonTool{}.clickSound, EnumSoundName::功能切换);
+  EXPECT_EQ(SoundButtonTool{}.SoundValue, 0.5f);
+  eng.step();  // the tools hook their controls when they start
+
+  button.click();
+  EXPECT_EQ(audio.mixer().active_voices(), 1);
+  eng.step();
+  EXPECT_NEAR(Peak(), 0.2f, 1e-6) << "button's volume scale 1";
+
+  eng.run_frames(40);
+  ASSERT_EQ(audio.mixer().active_voices(), 0);
+  toggle.set_is_on(true);
+  EXPECT_EQ(audio.mixer().active_voices(), 1) << "turning on is heard";
+  eng.run_frames(40);
+  toggle.set_is_on(false);
+  EXPECT_EQ(audio.mixer().active_voices(), 0) << "turning off is silent";
+
+  soundOn = false;
+  button.click();
+  EXPECT_EQ(audio.mixer().active_voices(), 0) << "switch off: silent";
+  soundOn = true;
+  b.destroy_component(bt);
+  eng.step();
+  button.click();
+  EXPECT_EQ(audio.mixer().active_voices(), 0) << "a removed tool no longer plays";
 }
