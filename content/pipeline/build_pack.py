@@ -131,14 +131,14 @@ def build_song(song: dict) -> dict:
 
 
 def level(stats: dict) -> str:
-    """Difficulty from density and the tempo it forces."""
+    """Difficulty from tile density, raised when the smallest gap forces a fast scroll."""
     d, gap = stats["tiles_per_sec"], stats["min_gap_ms"]
-    score = d + (1.2 if gap < 300 else 0.6 if gap < 360 else 0.0)
-    if score < 1.9:
+    score = d + (0.6 if gap < 300 else 0.3 if gap < 400 else 0.0)
+    if score < 1.6:
         return "easy"
-    if score < 2.7:
+    if score < 2.3:
         return "normal"
-    if score < 3.4:
+    if score < 3.0:
         return "hard"
     return "crazy"
 
@@ -248,9 +248,7 @@ def main() -> int:
 
 
 def write_licences(songs: list[dict]) -> None:
-    lic = PACK / "LICENSES"
-    lic.mkdir(parents=True, exist_ok=True)
-    shutil.copyfile(SOUND_FONT_COPYRIGHT, lic / "audio-FluidR3_GM-copyright.txt")
+    shutil.copyfile(SOUND_FONT_COPYRIGHT, PACK / "LICENSES-audio-FluidR3_GM-copyright.txt")
     rows = []
     for s in songs:
         died = s["composer_died"]
@@ -274,7 +272,7 @@ a folk tune's detail was uncertain the setting is a free arrangement in its styl
 
 The audio is synthesised with FluidSynth from the Fluid (R3) General MIDI sound font
 (Debian package fluid-soundfont-gm), MIT licence; its copyright file is copied beside this
-note as `audio-FluidR3_GM-copyright.txt`. Rendered audio does not carry the sound font's
+note as `LICENSES-audio-FluidR3_GM-copyright.txt`. Rendered audio does not carry the sound font's
 licence obligations beyond attribution, which this note gives.
 
 ## Effect sounds (`packages/Sound/*.mp3`)
