@@ -76,17 +76,18 @@ def example_tables():
         {"Name": "empty", "IntArray": [], "FloatArray": [], "StringArray": []},
     ])
     enums = with_ids([
-        {"Name": "chinese", "EnumValue": "Chinese"},
-        {"Name": "english", "EnumValue": "English"},
+        {"Name": "chinese", "Language": "Chinese", "Languages": ["Chinese"]},
+        {"Name": "latin", "Language": "English", "Languages": ["English", "Portuguese", "Spanish",
+                                                             "German", "Italian", "French"]},
     ])
     links = with_ids([
-        {"Name": "full", "ValueLink": "speed", "ArrayLink": "lanes", "EnumLink": "english",
-         "ValueLinks": ["speed", "lives"]},
-        {"Name": "blank", "ValueLink": "", "ArrayLink": "", "EnumLink": "", "ValueLinks": []},
+        {"Name": "full", "ValueExample": "speed", "ArrayExamples": ["lanes", "empty"],
+         "EnumExample": "latin"},
+        {"Name": "blank", "ValueExample": "", "ArrayExamples": [], "EnumExample": ""},
     ])
     objects = with_ids([
         {"Name": "origin", "Position": {"X": 0.0, "Y": 0.0, "Z": 0.0},
-         "Path": {"Items": [{"X": 0.0, "Y": 0.0, "Z": 0.0}, {"X": 1.0, "Y": 2.0, "Z": 0.0}]}},
+         "Path": {"Array": [{"X": 0.0, "Y": 0.0, "Z": 0.0}, {"X": 1.0, "Y": 2.0, "Z": 0.0}]}},
     ])
     return {"valueExample": table(values), "arrayExample": table(arrays),
             "enumExample": table(enums), "linkExample": table(links),
