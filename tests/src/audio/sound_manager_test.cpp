@@ -296,3 +296,22 @@ TEST_F(SoundFixture, ButtonAndToggleToolsPlayTheirClickSound) {
   button.click();
   EXPECT_EQ(audio.mixer().active_voices(), 0) << "a removed tool no longer plays";
 }
+
+// The content pack ships one effect clip per member, labelled "Sound".
+TEST(SoundManagerPack, RegistersEveryEffectOfTheContentPack) {
+  const auto packages = std::filesystem::path(CADENZA_SOURCE_DIR) / "content/pack/packages";
+  if (!std::filesystem::exists(packages / "Sound/labels.json")) GTEST_SKIP() << "no content pack";
+  engine::ManualClock clock;
+  engine::Engine eng(clock);
+  engine::AudioEngine audio(eng, {});
+  SoundManager& sm = SoundManager::Instance();
+  sm.soundSwitch = [] { return true; };
+  sm.effectSource = std::make_unique<PackLabelScanner>(packages);
+  sm.Init();
+  test::pump_until(eng, [&] { return sm.PendingEffects() == 0; });
+  for (const auto& [member, text] : kEnumSoundNameTexts) {
+    auto it = sm.audioSources.find(text);
+    ASSERT_NE(it, sm.audioSources.end()) << text;
+    EXPECT_GT(it->second->clip()->length_sec(), 0.0) << text;
+  }
+}
