@@ -5,9 +5,18 @@
 namespace engine {
 
 namespace {
+int g_live_groups = 0;
+}  // namespace
+
+CanvasGroup::CanvasGroup() { ++g_live_groups; }
+CanvasGroup::~CanvasGroup() { --g_live_groups; }
+int CanvasGroup::live_count() { return g_live_groups; }
+
+namespace {
 // Walks the live groups from the node upwards until one ignores its parents.
 template <class F>
 void for_each_group(const Node& node, F&& f) {
+  if (g_live_groups == 0) return;
   for (const Node* n = &node; n; n = n->parent()) {
     const CanvasGroup* g = n->get_component<CanvasGroup>();
     if (!g || !g->enabled()) continue;

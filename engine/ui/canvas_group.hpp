@@ -11,6 +11,11 @@ class Node;
 
 class CanvasGroup : public Component {
  public:
+  CanvasGroup();
+  ~CanvasGroup() override;
+  // Live groups in the process; the lookups below skip the ancestor walk when there are none.
+  static int live_count();
+
   float alpha = 1.0f;
   bool interactable = true;
   bool blocks_raycasts = true;

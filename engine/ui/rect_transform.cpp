@@ -10,6 +10,18 @@ namespace engine {
 
 namespace {
 std::uint64_t g_generation = 1;
+// Bumped whenever a RectTransform appears or goes, so a cached parent pointer is never stale.
+std::uint64_t g_structure = 1;
+}  // namespace
+
+RectTransform::RectTransform() {
+  ++g_structure;
+  ++g_generation;
+}
+
+RectTransform::~RectTransform() {
+  ++g_structure;
+  ++g_generation;
 }
 
 void RectTransform::invalidate_all() { ++g_generation; }
@@ -89,8 +101,12 @@ const RectTransform::Cache& RectTransform::cache() const {
   if (cache_.generation == g_generation && cache_.parent_node == parent_node) return cache_;
   Cache c;
   c.parent_node = parent_node;
+  c.structure = g_structure;
   Affine2 parent_l2w;
-  RectTransform* prt = parent_node ? parent_node->get_component<RectTransform>() : nullptr;
+  RectTransform* prt = cache_.structure == g_structure && cache_.parent_node == parent_node
+                           ? cache_.parent_rt
+                           : (parent_node ? parent_node->get_component<RectTransform>() : nullptr);
+  c.parent_rt = prt;
   if (prt) {
     c.parent_rect = prt->rect();
     parent_l2w = prt->local_to_world();

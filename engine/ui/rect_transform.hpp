@@ -29,7 +29,8 @@ class RectTransform : public Component {
  public:
   enum class Axis : std::uint8_t { Horizontal, Vertical };
 
-  RectTransform() = default;
+  RectTransform();
+  ~RectTransform() override;
 
   // Anchors, pivot, position (parent space).
   Vec2 anchor_min() const { return anchor_min_; }
@@ -95,7 +96,9 @@ class RectTransform : public Component {
  private:
   struct Cache {
     std::uint64_t generation = 0;
+    std::uint64_t structure = 0;  // RectTransforms created or destroyed
     const void* parent_node = nullptr;
+    RectTransform* parent_rt = nullptr;
     Affine2 local_to_world;
     Vec2 size;
     Rect parent_rect;
