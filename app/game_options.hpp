@@ -4,17 +4,28 @@
 #include <cstdint>
 #include <string>
 
+namespace engine {
+class Engine;
+}
+
 namespace app {
 
 struct GameOptions {
   bool headless = false;
-  std::uint64_t frames = 0;  // 0: run until the game ends
+  std::uint64_t frames = 0;  // 0: run until the game ends (the window closes, or quit)
   std::string screenshot;    // PNG of the last frame
   std::string scene;         // first scene instead of the game's own
   std::string data_dir;
+  int width = 540;           // window (or headless surface) size in pixels
+  int height = 1170;
 };
 
 void add_game_options(CLI::App& root, GameOptions& options);
 int run_game(const GameOptions& options);
+
+// The game's scenes, registered before the first frame (app/game_scenes.cpp).
+void register_game_scenes(engine::Engine& engine);
+// The scene a run starts in when --scene is not given.
+inline constexpr const char* kFirstScene = "GameRoot";
 
 }  // namespace app

@@ -1,8 +1,21 @@
+// Runs the game: in a window on the real clock, or headless on the manual clock (fixed 1/60 s
+// frames, as fast as the CPU allows), drawing only the frame a screenshot is wanted of.
 #include <spdlog/spdlog.h>
+
+#include <memory>
 
 #include "app/game_options.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/device/device.hpp"
+#include "engine/render/engine_demo.hpp"
+#include "engine/render/headless_backend.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/render/sdl_window_backend.hpp"
+#include "engine/storage/data_dir.hpp"
+#include "engine/tween/tween.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/ui_input.hpp"
 
 namespace app {
 
@@ -12,14 +25,93 @@ void add_game_options(CLI::App& root, GameOptions& o) {
   root.add_option("--screenshot", o.screenshot, "write a PNG of the last frame");
   root.add_option("--scene", o.scene, "start in this scene");
   root.add_option("--data-dir", o.data_dir, "folder for preferences, caches and logs");
+  root.add_option("--width", o.width, "window width in pixels")->check(CLI::Range(64, 8192));
+  root.add_option("--height", o.height, "window height in pixels")->check(CLI::Range(64, 8192));
 }
 
-int run_game(const GameOptions& o) {
+namespace {
+
+// The per-frame services every run has, whatever the back end.
+struct Services {
+  engine::UiInput input;
+  engine::TweenManager tweens;
+  explicit Services(engine::Engine& eng) {
+    eng.add_system(engine::Phase::Input, input);
+    eng.add_system(engine::Phase::Animate, tweens);
+  }
+};
+
+bool start_scene(engine::Engine& eng, const GameOptions& o) {
+  register_game_scenes(eng);
+  engine::register_engine_demo(eng);
+  std::string first = o.scene;
+  if (first.empty()) first = eng.has_scene(kFirstScene) ? kFirstScene : engine::kEngineDemoScene;
+  if (!eng.has_scene(first)) {
+    spdlog::error("no scene named '{}'", first);
+    return false;
+  }
+  eng.load_scene_now(first);
+  return true;
+}
+
+int run_headless(const GameOptions& o) {
+  engine::Device::get().set_screen_size(o.width, o.height);
+  engine::RectTransform::invalidate_all();
   engine::ManualClock clock;
   engine::Engine eng(clock);
-  eng.run_frames(o.frames ? o.frames : 1);
+  Services services(eng);
+  engine::HeadlessBackend backend(o.width, o.height);
+  engine::RenderSystem render(backend);
+  render.attach(eng);
+  if (!start_scene(eng, o)) return 2;
+  std::uint64_t n = 0;
+  while (!eng.quit_requested() && (o.frames == 0 || n < o.frames)) {
+    if (!o.screenshot.empty() && o.frames != 0 && n + 1 == o.frames) render.request_screenshot(o.screenshot);
+    eng.step();
+    ++n;
+  }
+  // A run that ended by quitting draws its final state.
+  if (!o.screenshot.empty() && render.frames_drawn() == 0) {
+    render.request_screenshot(o.screenshot);
+    render.draw_now();
+  }
   spdlog::info("ran {} frames", eng.time().frame);
+  if (!o.screenshot.empty() && !render.last_screenshot_ok()) return 1;
   return 0;
+}
+
+int run_window(const GameOptions& o) {
+  engine::SdlWindowBackend window("Cadenza", o.width, o.height);
+  if (!window.ok()) {
+    spdlog::warn("no display: running headless");
+    return run_headless(o);
+  }
+  engine::RealClock clock;
+  engine::Engine eng(clock);
+  Services services(eng);
+  engine::RenderSystem render(window);
+  render.attach(eng);
+  if (!start_scene(eng, o)) return 2;
+  std::uint64_t n = 0;
+  while (!eng.quit_requested() && (o.frames == 0 || n < o.frames)) {
+    window.pump(eng, &services.input.events());
+    if (!o.screenshot.empty() && o.frames != 0 && n + 1 == o.frames) render.request_screenshot(o.screenshot);
+    eng.step();
+    ++n;
+  }
+  spdlog::info("ran {} frames", eng.time().frame);
+  if (!o.screenshot.empty() && !render.last_screenshot_ok()) return 1;
+  return 0;
+}
+
+}  // namespace
+
+int run_game(const GameOptions& o) {
+  engine::DataDir::set_current(engine::DataDir::resolve(o.data_dir));
+  auto& device = engine::Device::get();
+  device.set_data_dir(engine::DataDir::current());
+  device.set_app_version(CADENZA_VERSION);
+  return o.headless ? run_headless(o) : run_window(o);
 }
 
 }  // namespace app

@@ -11,6 +11,7 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/device/device.hpp"
+#include "engine/render/engine_demo.hpp"
 #include "engine/render/headless_backend.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/ui/canvas.hpp"
@@ -379,6 +380,29 @@ TEST_F(UiRenderTest, HeadlessFramesDrawOnlyWhenAScreenshotIsDue) {
   eng.run_frames(2);
   EXPECT_EQ(render.frames_drawn(), 1u);
   render.detach();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EngineDemoScene, BuildsAndDrawsItsFilledBarAtSixtyFivePercent) {
+  engine::Device::get().set_screen_size(540, 1170);
+  engine::RectTransform::invalidate_all();
+  engine::ManualClock clock;
+  engine::Engine eng(clock);
+  engine::HeadlessBackend backend(540, 1170);
+  engine::RenderSystem render(backend);
+  engine::register_engine_demo(eng);
+  eng.load_scene_now(engine::kEngineDemoScene);
+  ASSERT_NE(eng.scene().find("Title"), nullptr);
+  ASSERT_NE(eng.scene().find("Languages"), nullptr);
+  render.draw_now();
+  // The bar spans canvas x 90..990 at y 900..960, i.e. window x 45..495, y 690..720 (half scale).
+  const Uint32 filled = backend.pixel(45 + static_cast<int>(450 * 0.6f), 705);
+  const Uint32 empty = backend.pixel(45 + static_cast<int>(450 * 0.7f), 705);
+  EXPECT_GT(green(filled), 150) << std::hex << filled;
+  EXPECT_LT(green(empty), 60) << std::hex << empty;
 }
 
 }  // namespace
