@@ -65,6 +65,9 @@ def build(song: smf.Song, min_gap_ms: int, duration: Fraction) -> list[dict]:
     if len(events) < 2:
         raise ValueError("melody too short for a chart")
     n = len(events)
+    # A long tile is a note held clearly longer than the song's usual step, not just any slow note.
+    steps = sorted(b.on - a.on for a, b in zip(events, events[1:]))
+    long_min = max(LONG_MIN_SEC, min_gap * LONG_MIN_GAPS, steps[len(steps) // 2] * Fraction(3, 2))
     # Climax: from the first downbeat after 60 % of the song to the last tile before 92 %.
     climax_start = next((i for i, e in enumerate(events)
                          if e.on >= duration * Fraction(3, 5) and e.velocity >= DOWNBEAT_VELOCITY), None)
@@ -78,7 +81,7 @@ def build(song: smf.Song, min_gap_ms: int, duration: Fraction) -> list[dict]:
     for i, e in enumerate(events):
         nxt = events[i + 1].on if i + 1 < n else None
         hold = e.off - e.on
-        long_ok = hold >= LONG_MIN_SEC and hold >= min_gap * LONG_MIN_GAPS
+        long_ok = hold >= long_min
         is_downbeat = e.velocity >= DOWNBEAT_VELOCITY
         if i == climax_start:
             entries.append({"time": ms(e.on), "pressKey": "startHigh"})
@@ -91,7 +94,9 @@ def build(song: smf.Song, min_gap_ms: int, duration: Fraction) -> list[dict]:
             entries.append({"time": ms(end), "pressKey": "tag04" if double else "tag02"})
         else:
             kind = "light"
-            if len(e.pitches) > 1:
+            if i == 0:
+                pass  # the first tile of a song is a single one
+            elif len(e.pitches) > 1:
                 kind = "heavy"
             elif is_downbeat:
                 if downbeats % 2 == 0:
