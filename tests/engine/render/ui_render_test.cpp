@@ -406,3 +406,4 @@ TEST(EngineDemoScene, BuildsAndDrawsItsFilledBarAtSixtyFivePercent) {
 }
 
 }  // namespace
+
