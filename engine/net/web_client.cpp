@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <cctype>
 #include <map>
 #include <mutex>
 #include <strings.h>
@@ -24,6 +25,7 @@ void init_curl_once() {
 
 struct Transfer {
   WebRequest request;
+  std::string url;  // as handed to libcurl
   Promise<WebResponse> promise;
   WebResponse response;
   curl_slist* header_list = nullptr;
@@ -61,9 +63,41 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   return line.size();
 }
 
+// Spaces and control bytes are never valid in a URL; callers that glue "file://" to a path
+// would otherwise fail on a folder name with a space, so they are encoded here.
+std::string escape_invalid(const std::string& url) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : url) {
+    if (c <= 0x20 || c == 0x7f) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 long to_ms(double sec) { return sec > 0 ? static_cast<long>(sec * 1000.0 + 0.5) : 0L; }
 
 }  // namespace
+
+std::string file_url(const std::string& absolute_path) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out = "file://";
+  for (unsigned char c : absolute_path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~' || c >= 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
 
 std::string WebResponse::header(std::string_view name) const {
   for (auto& [n, v] : headers)
@@ -131,7 +165,8 @@ struct WebClient::Worker {
   void configure(Transfer& t) {
     CURL* e = t.easy = curl_easy_init();
     const WebRequest& r = t.request;
-    curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+    t.url = escape_invalid(r.url);
+    curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);

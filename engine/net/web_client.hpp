@@ -44,6 +44,9 @@ struct WebResponse {
   std::string header(std::string_view name) const;
 };
 
+// "file://" URL of an absolute path, percent-encoded so any file name (spaces, '#', '%') works.
+std::string file_url(const std::string& absolute_path);
+
 class WebClient {
  public:
   // Posts results to `queue`; by default the current Engine's queue.

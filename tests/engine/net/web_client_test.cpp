@@ -122,6 +122,14 @@ TEST_F(WebClientTest, FileAddressesUseTheSamePath) {
   ASSERT_TRUE(good.ok()) << good.error().message;
   EXPECT_EQ(good.value().text(), "[1,2,3]");
 
+  auto spaced = dir.write("Download/my songs/a#1 100%.json", "{}");
+  auto encoded = run(client.get(engine::file_url(spaced.string())));
+  ASSERT_TRUE(encoded.ok()) << encoded.error().message;
+  EXPECT_EQ(encoded.value().text(), "{}");
+  auto glued = dir.write("Download/my songs/b.json", "[]");
+  auto plain = run(client.get("file://" + glued.string()));
+  ASSERT_TRUE(plain.ok()) << "a space in a glued file address is encoded: " << plain.error().message;
+
   auto missing = run(client.get("file://" + (dir / "nope.json").string()));
   ASSERT_FALSE(missing.ok());
   EXPECT_FALSE(missing.error().message.empty());
