@@ -257,12 +257,14 @@ def write_licences(songs: list[dict]) -> None:
 
 ## Songs (`web/bgm/*.mp3`, `web/json/*.json`, `packages/LocalSongs/`)
 
-Every song is a public-domain melody (a traditional tune, or a work whose composer died
-more than a century ago) written down in ABC notation by this project
-(`content/songs/abc/`) and arranged with simple chord accompaniment. The scores, the
-recordings rendered from them and the charts are this project's own work, dedicated to the
-public domain (CC0 1.0). Melodies were written from memory of the traditional tunes; where
-a folk tune's detail was uncertain the setting is a free arrangement in its style.
+Every song is a public-domain melody: a traditional tune, or a work whose composer died long
+enough ago for it to be out of copyright everywhere the game ships (the most recent death is
+1935; all others are before 1910). Only melodies are used, never a protected lyric, edition or
+recording. Each was written down in ABC notation by this project (`content/songs/abc/`) and
+arranged with simple chord accompaniment. The scores, the recordings rendered from them and the
+charts are this project's own work, dedicated to the public domain (CC0 1.0). Melodies were
+written from memory of the tunes; where a folk tune's detail was uncertain the setting is a free
+arrangement in its style, and several classical themes are shortened or simplified.
 
 | Id | Title | Composer / source | Composer died |
 |---|---|---|---|
