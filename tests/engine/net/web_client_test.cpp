@@ -135,6 +135,18 @@ TEST_F(WebClientTest, FileAddressesUseTheSamePath) {
   EXPECT_FALSE(missing.error().message.empty());
 }
 
+TEST_F(WebClientTest, ServedFolderAnswersFilesAnd404) {
+  TempDir dir;
+  dir.write("web/json/7.json", "[7]");
+  server.serve_folder("/content/", dir / "web");
+  auto hit = run(client.get(server.url("/content/json/7.json")));
+  ASSERT_TRUE(hit.ok()) << hit.error().message;
+  EXPECT_EQ(hit.value().text(), "[7]");
+  auto miss = run(client.get(server.url("/content/json/8.json")));
+  ASSERT_FALSE(miss.ok());
+  EXPECT_EQ(miss.error().code, 404);
+}
+
 TEST_F(WebClientTest, ResultsSettleOnlyWhenTheMainThreadDrains) {
   server.route("GET", "/a", HttpResponse{.body = "a"});
   auto task = client.get(server.url("/a"));

@@ -106,6 +106,21 @@ TEST(CosConfigTest, EverythingComesFromSettings) {
   EXPECT_EQ(CosConfig::FromSettings(s).BucketName(), "rank-1250000000") << "the suffix is not doubled";
 }
 
+TEST(CosConfigTest, InitTakesCredentialsFromTheCallerAndTheRestFromSettings) {
+  engine::Settings s;
+  s.set("cos_region", "ap-beijing");
+  s.set("cos_bucket", "boards");
+  s.set("cos_credential_lifetime_sec", "6000");
+  engine::Settings::set_current(s);
+  MyTencentCloudTool tool;
+  tool.Init("1250000001", kSecretId, kSecretKey);
+  EXPECT_TRUE(tool.IsInitialised());
+  EXPECT_EQ(tool.Config().BaseUrl(), "https://boards-1250000001.cos.ap-beijing.myqcloud.com");
+  EXPECT_EQ(tool.Config().keyPrefix, "Music_Quorbel/remote/rank20230316/") << "an empty setting keeps the default";
+  tool.SetUnixClock([] { return 1000; });
+  EXPECT_NE(tool.Authorization("GET", "/x", {}, {{"host", "h"}}).find("q-key-time=1000;7000&"), std::string::npos);
+}
+
 // The bucket on the test server: checks every request's signature with its own computation and
 // answers 403 when it does not match, like the service.
 class CosServerTest : public ::testing::Test {
