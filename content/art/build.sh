@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Regenerates the art and texts of the content pack (not the songs):
-#   content/pack/resources/  TableTool/allInOne, 屏蔽词, 皮肤/, 歌曲列表/, 09主界面+搜索/, 15 结算界面/,
+#   content/pack/resources/  TableTool/allInOne, 屏蔽词, Json/AllPoint (needs a built cadenza), billboardData, 皮肤/, 歌曲列表/, 09主界面+搜索/, 15 结算界面/,
 #                            22排行-切图/, 04游戏界面/, Font/fonts.json
 #   content/pack/web/        fm/<id>.png, BlockWords.txt, Pos.json
 #   content/pack/packages/   03失误效果.png, LocalSongs/fm/
@@ -19,6 +19,8 @@ if [[ ! -f node_modules/flag-icons/package.json ]] ||
 fi
 
 python3 "$content/texts/build_texts.py"
+python3 "$content/texts/build_allpoint.py"
+python3 "$content/texts/build_board.py"
 python3 "$here/build_art.py"
 
 pack="$content/pack"
