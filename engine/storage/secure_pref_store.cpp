@@ -118,7 +118,9 @@ PrefCodec::PrefCodec(const PrefSecret& secret) {
 
 std::string PrefCodec::stored_key(std::string_view key) const {
   auto h = hmac(name_key_.data(), name_key_.size(), key);
-  return "#" + hex(h.data(), 16);
+  std::string out = "#";  // appended, not "#" + ...: GCC 12 -O3 warns falsely on that form
+  out += hex(h.data(), 16);
+  return out;
 }
 
 std::string PrefCodec::encode(std::string_view key, Kind kind, std::string_view payload) const {

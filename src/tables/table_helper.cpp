@@ -72,6 +72,12 @@ void TableHelper::Build() {
                               std::to_string(static_cast<int>(TableTool::Config::LoadMode)));
 }
 
+// GCC 12 at -O3 reports the Error alternative of a Result<Unit> being moved as "maybe
+// uninitialized" once settle() is inlined into the lambdas below; the variant holds Unit there.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 engine::Task<engine::Unit> TableHelper::BuildAsync() {
   if (TableTool::Config::LoadMode != TableTool::LoadMode::Resource)
     throw TableError("请重新导表生成对应的TableTool");
@@ -102,6 +108,10 @@ engine::Task<engine::Unit> TableHelper::BuildAsync() {
       });
   return done.task();
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 std::string DecodeTableBase64(std::string_view text) {
   std::string clean;

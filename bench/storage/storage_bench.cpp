@@ -1,0 +1,95 @@
+// Preference reads and durable writes on a real SQLite file, and a table lookup by name.
+//   bench_storage [--benchmark_filter=...]   (the database goes to $TMPDIR)
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "engine/storage/pref_store.hpp"
+#include "engine/storage/secure_pref_store.hpp"
+#include "src/tables/table_helper.hpp"
+
+namespace {
+
+std::filesystem::path bench_dir(const char* name) {
+  auto d = std::filesystem::temp_directory_path() / (std::string("cadenza-bench-") + name + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(d);
+  std::filesystem::create_directories(d);
+  return d;
+}
+
+// 10,000 reads of 100 keys (ints, texts and bools) per iteration.
+void BM_PlainReads10k(benchmark::State& state) {
+  auto dir = bench_dir("reads");
+  auto store = engine::PrefStore::open(dir / "prefs.db");
+  for (int i = 0; i < 100; ++i) {
+    store->set_int("int" + std::to_string(i), i);
+    store->set_string("text" + std::to_string(i), "value " + std::to_string(i));
+  }
+  std::vector<std::string> keys;
+  for (int i = 0; i < 100; ++i) keys.push_back((i % 2 ? "int" : "text") + std::to_string(i));
+  for (auto _ : state) {
+    long sum = 0;
+    for (int n = 0; n < 10000; ++n) {
+      const std::string& k = keys[static_cast<std::size_t>(n % 100)];
+      if (n % 2)
+        sum += store->get_int(k, 0);
+      else
+        sum += static_cast<long>(store->get_string(k, "").size());
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["reads/s"] = benchmark::Counter(10000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  store.reset();
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_PlainReads10k)->Unit(benchmark::kMillisecond);
+
+void BM_SecureReads10k(benchmark::State& state) {
+  auto dir = bench_dir("secure-reads");
+  auto store = engine::PrefStore::open(dir / "prefs.db");
+  engine::SecurePrefStore secure(*store, engine::load_pref_secret(dir));
+  for (int i = 0; i < 100; ++i) secure.set_int("song" + std::to_string(i), i * 10);
+  for (auto _ : state) {
+    long sum = 0;
+    for (int n = 0; n < 10000; ++n) sum += secure.get_int("song" + std::to_string(n % 100), 0);
+    benchmark::DoNotOptimize(sum);
+  }
+  store.reset();
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_SecureReads10k)->Unit(benchmark::kMillisecond);
+
+// 1,000 writes, each followed by save(); every write is a committed, fsynced transaction.
+void BM_WritesAndSaves1k(benchmark::State& state) {
+  auto dir = bench_dir("writes");
+  auto store = engine::PrefStore::open(dir / "prefs.db");
+  int v = 0;
+  for (auto _ : state) {
+    for (int n = 0; n < 1000; ++n) {
+      store->set_int("coin" + std::to_string(n % 50), ++v);
+      store->save();
+    }
+  }
+  state.counters["writes/s"] = benchmark::Counter(1000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  store.reset();
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_WritesAndSaves1k)->Unit(benchmark::kMillisecond);
+
+void BM_TableLookupByName(benchmark::State& state) {
+  using namespace cadenza::Ostrel::Excel2Json::Export;
+  std::ifstream in(std::string(CADENZA_SOURCE_DIR) + "/tests/src/tables/fixtures/allInOne.json");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TableHelper::CreateAllTable(text, false);
+  AllTables& t = TableHelper::AllTables();
+  for (auto _ : state) benchmark::DoNotOptimize(&t.FindTableAALabelByName("MX"));
+}
+BENCHMARK(BM_TableLookupByName);
+
+}  // namespace
+
+BENCHMARK_MAIN();
