@@ -11,9 +11,16 @@ namespace cadenza {
 
 double RoundOneDecimalHalfEven(double v) {
   if (!std::isfinite(v) || std::fabs(v) >= 1e16) return v;  // no fraction left to round
-  // nearbyint rounds halves to even in the default rounding mode. For a widened float, v × 10
-  // is exact in double, so the half test sees the true value.
-  return std::nearbyint(v * 10.0) / 10.0;
+  // nearbyint rounds halves to even in the default rounding mode. v × 10 may itself be rounded
+  // onto a half (0.35 is stored a little below 0.35); the product's exact error decides then.
+  const double y = v * 10.0;
+  const double err = std::fma(v, 10.0, -y);  // v × 10 = y + err exactly
+  double r = std::nearbyint(y);
+  if (err != 0.0) {
+    if (y - r == 0.5 && err > 0.0) r += 1.0;
+    if (y - r == -0.5 && err < 0.0) r -= 1.0;
+  }
+  return r / 10.0;
 }
 
 std::int32_t HoldBonus(float d_sec, float sliderWidth, float min_speed) {
