@@ -150,7 +150,9 @@ void BM_HeadlessFrameWithMusic(benchmark::State& state) {
 BENCHMARK(BM_HeadlessFrameWithMusic);
 
 // Real time: reads the song clock at 60 Hz for 60 s against an SDL device and compares it with
-// the frames the device has taken. Positive drift: the clock is ahead of the delivered samples.
+// the frames the device has consumed (all delivered but the buffer handed over last). Positive
+// drift: the clock is ahead of the samples. clock_vs_wall shows how far the driver's own pace
+// strays from the steady clock; the song clock follows the samples, not the wall.
 void BM_SdlClockDrift60s(benchmark::State& state) {
   for (auto _ : state) {
     engine::ManualClock clock;
@@ -172,14 +174,18 @@ void BM_SdlClockDrift60s(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     double worst = 0, sum = 0, last_drift = 0, worst_step_back = 0, prev = -1;
     long reads = 0;
+    std::vector<double> drifts;
+    drifts.reserve(3600);
     for (int i = 1; i <= 60 * 60; ++i) {
       std::this_thread::sleep_until(t0 + std::chrono::microseconds(i * 16667));
       audio.refresh_stream_sec();
       const double pos = src.time();
       const double delivered =
           static_cast<double>(audio.device().frames_delivered()) / rate - start_stream;
-      // Delivered counts whole buffers; the device plays inside the last one.
-      const double drift = pos - (delivered - 0.5 * audio.device_info().buffer_frames / rate);
+      // Delivered includes the buffer just handed over; the device has consumed up to its start.
+      const double consumed = delivered - static_cast<double>(audio.device_info().buffer_frames) / rate;
+      const double drift = pos - consumed;
+      drifts.push_back(std::abs(drift));
       worst = std::max(worst, std::abs(drift));
       sum += drift;
       last_drift = drift;
@@ -190,6 +196,9 @@ void BM_SdlClockDrift60s(benchmark::State& state) {
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.counters["rate_hz"] = rate;
     state.counters["buffer_frames"] = audio.device_info().buffer_frames;
+    std::sort(drifts.begin(), drifts.end());
+    state.counters["p50_abs_drift_ms"] = drifts[drifts.size() / 2] * 1e3;
+    state.counters["p99_abs_drift_ms"] = drifts[drifts.size() * 99 / 100] * 1e3;
     state.counters["max_abs_drift_ms"] = worst * 1e3;
     state.counters["mean_drift_ms"] = sum / reads * 1e3;
     state.counters["end_drift_ms"] = last_drift * 1e3;

@@ -3,8 +3,10 @@
 //
 // The device reports, at each callback, how many frames it had taken before that callback. Between
 // callbacks the time is interpolated with the steady clock, clamped so it never runs past the data
-// handed over; the interpolated value runs at rate 1, is nudged towards the device position each
-// read and snaps to it past a tolerance (a stall, a device restart). It never runs backwards.
+// handed over. The interpolated value runs at the device's own pace (frames taken per steady
+// second, measured since the first callback: a driver or sound card whose clock differs from the
+// steady clock would otherwise leave it lagging), is nudged towards the device position each read
+// and snaps to it past a tolerance (a stall, a device restart). It never runs backwards.
 //
 // on_callback: the audio thread. now_sec: one reader thread (the main thread). Steady-clock
 // times are passed in, so tests drive the clock by hand.
@@ -28,6 +30,8 @@ class DeviceClock {
   static constexpr double kSnapSec = 0.030;
   // Fraction of the remaining error removed at each read.
   static constexpr double kCorrection = 0.1;
+  // The pace is measured once this much steady time has passed since the first callback.
+  static constexpr double kPaceWindowSec = 0.5;
 
  private:
   int rate_hz_;
@@ -36,6 +40,9 @@ class DeviceClock {
   std::uint64_t frames_before_ = 0;
   int frames_ = 0;
   double callback_steady_sec_ = 0.0;
+  std::uint64_t first_frames_ = 0;
+  double first_steady_sec_ = 0.0;
+  double pace_ = 1.0;  // device seconds per steady second
   // Reader state.
   bool started_ = false;
   double last_value_sec_ = 0.0;

@@ -35,6 +35,24 @@ TEST(DeviceClock, InterpolatesBetweenLateCallbacksMonotonicAndClose) {
   EXPECT_LT(worst, 0.002) << "within the callback jitter";
 }
 
+// A driver whose clock runs 4% fast against the steady clock (SDL's dummy driver does about that).
+TEST(DeviceClock, FollowsADeviceThatRunsFastWithoutLagging) {
+  constexpr int kRate = 48000, kBuffer = 256;
+  constexpr double kPace = 1.04;
+  DeviceClock clock(kRate);
+  std::uint64_t frames = 0;
+  double worst = 0.0;
+  for (double t = 0.0; t < 20.0; t += 1.0 / 60.0) {
+    while (static_cast<double>(frames) / kRate / kPace <= t) {
+      clock.on_callback(frames, kBuffer, static_cast<double>(frames) / kRate / kPace);
+      frames += kBuffer;
+    }
+    const double v = clock.now_sec(t);
+    if (t > 2.0) worst = std::max(worst, std::abs(v - t * kPace));
+  }
+  EXPECT_LT(worst, 0.001) << "the clock runs at the device's pace, not the steady clock's";
+}
+
 TEST(DeviceClock, HoldsAtTheBufferEndDuringAStallThenSnaps) {
   DeviceClock clock(48000);
   clock.on_callback(0, 480, 10.0);
