@@ -126,6 +126,11 @@ HttpServer::~HttpServer() {
   char c = 1;
   [[maybe_unused]] ssize_t n = ::write(wake_pipe_[1], &c, 1);
   acceptor_.join();
+  {
+    // Unblock workers still reading from a client that went quiet.
+    std::lock_guard lock(mutex_);
+    for (int fd : open_fds_) ::shutdown(fd, SHUT_RDWR);
+  }
   // No new workers can start now; join the ones still answering.
   std::vector<std::thread> workers;
   {
@@ -175,6 +180,7 @@ void HttpServer::accept_loop() {
     int fd = ::accept(listen_fd_, nullptr, nullptr);
     if (fd < 0) continue;
     std::lock_guard lock(mutex_);
+    open_fds_.push_back(fd);
     workers_.emplace_back([this, fd] { serve(fd); });
   }
 }
@@ -237,6 +243,10 @@ void HttpServer::serve(int fd) {
         }
       }
     }
+  }
+  {
+    std::lock_guard lock(mutex_);
+    open_fds_.erase(std::remove(open_fds_.begin(), open_fds_.end(), fd), open_fds_.end());
   }
   ::close(fd);
 }

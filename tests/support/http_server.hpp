@@ -83,6 +83,7 @@ class HttpServer {
   std::vector<std::pair<std::string, std::filesystem::path>> folders_;
   std::vector<HttpRequest> requests_;
   std::vector<std::thread> workers_;
+  std::vector<int> open_fds_;  // connections being served, shut down when the server stops
 };
 
 }  // namespace cadenza::test

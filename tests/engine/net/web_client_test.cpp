@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include "engine/core/clock.hpp"
@@ -189,6 +194,29 @@ TEST(WebClientShutdown, DestroyingTheClientCancelsRunningTransfers) {
   ASSERT_TRUE(task.done());
   ASSERT_FALSE(task.result().ok());
   EXPECT_NE(task.result().error().message.find("cancelled"), std::string::npos);
+}
+
+TEST(TestHttpServer, StopsWhileAClientHoldsAConnectionOpenWithoutSending) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  {
+    HttpServer server;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(server.port());
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    // A full exchange on a second connection: the acceptor has taken the idle one by then.
+    server.route("GET", "/x", HttpResponse{.body = "x"});
+    engine::ManualClock clock;
+    engine::Engine engine{clock};
+    engine::WebClient client;
+    auto task = client.get(server.url("/x"));
+    pump_until_done(engine, task);
+    ASSERT_TRUE(task.result().ok());
+  }  // must return although the idle client never sends a request
+  char c;
+  EXPECT_LE(::recv(fd, &c, 1, 0), 0) << "the server let go of the idle connection";
+  ::close(fd);
 }
 
 }  // namespace
