@@ -180,6 +180,13 @@ bool PrefStore::set_string(std::string_view key, std::string_view value) {
 
 bool PrefStore::set_int(std::string_view key, int value) { return put(key, Kind::Integer, {}, value); }
 
+std::optional<std::string> PrefStore::find_string(std::string_view key) const {
+  auto s = load(key);
+  if (!s) return std::nullopt;
+  if (s->kind != Kind::Text) return std::string();  // present but not a text: never decodes
+  return std::move(s->text);
+}
+
 bool PrefStore::has_key(std::string_view key) const { return load(key).has_value(); }
 
 void PrefStore::delete_key(std::string_view key) {

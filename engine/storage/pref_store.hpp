@@ -41,6 +41,9 @@ class PrefStore {
   bool set_int(std::string_view key, int value);
   bool set_bool(std::string_view key, bool value) { return set_int(key, value ? 1 : 0); }
 
+  // The text under `key` (empty when it holds an integer); nullopt when absent. One lookup.
+  std::optional<std::string> find_string(std::string_view key) const;
+
   // Keys.
   bool has_key(std::string_view key) const;
   void delete_key(std::string_view key);

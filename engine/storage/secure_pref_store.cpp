@@ -158,10 +158,9 @@ std::optional<PrefCodec::Value> PrefCodec::decode(std::string_view key, std::str
 SecurePrefStore::SecurePrefStore(PrefStore& base, const PrefSecret& secret) : base_(base), codec_(secret) {}
 
 std::optional<PrefCodec::Value> SecurePrefStore::read(std::string_view key) const {
-  std::string sk = codec_.stored_key(key);
-  if (!base_.has_key(sk)) return std::nullopt;
-  std::string stored = base_.get_string(sk, "");
-  auto v = codec_.decode(key, stored);
+  auto stored = base_.find_string(codec_.stored_key(key));
+  if (!stored) return std::nullopt;
+  auto v = codec_.decode(key, *stored);
   if (!v) spdlog::warn("secure prefs: stored value of '{}' failed its integrity check; reading the default", key);
   return v;
 }
