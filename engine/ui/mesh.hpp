@@ -3,6 +3,9 @@
 // quads of a Text, the quads of an Image) it hands the triangle list to every enabled
 // MeshModifier component on the same node, in component order, before drawing it.
 // Positions are canvas units, y up; the list is drawn in order (later triangles on top).
+// Colour order: build the vertices with Graphic::color (times a Button's tint), run the
+// modifiers (they may replace colours outright, as gradients do), then multiply every vertex's
+// alpha by group_alpha(node) so visibility groups still fade what the modifiers coloured.
 #include <vector>
 
 #include "engine/ui/geometry.hpp"

@@ -4,8 +4,8 @@
 // is drawn. Without one, a fallback estimate keeps layout working headless.
 //
 // Vertex colours: the renderer builds the glyph quads (canvas units, y up) with every vertex
-// coloured effective_color(), then runs the node's MeshModifier components (see mesh.hpp) —
-// that is how gradients and drop shadows reach the screen.
+// coloured `color`, runs the node's MeshModifier components, then applies the group alpha (see
+// mesh.hpp) — that is how gradients and drop shadows reach the screen.
 #include <cstdint>
 #include <string>
 #include <string_view>

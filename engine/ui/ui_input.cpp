@@ -161,6 +161,7 @@ void UiInput::handle(const InputEvent& e) {
       p.click_node = NodeRef(click);
       p.eligible_for_click = click != nullptr;
       ev.press_node = p.press_node.get();
+      press_observers.invoke(ev);
       send<PointerDownHandler>(down, [&](PointerDownHandler& h) { h.on_pointer_down(ev); });
       break;
     }

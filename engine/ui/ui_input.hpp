@@ -52,6 +52,10 @@ class UiInput final : public FrameSystem {
   // Routes everything queued now (also what run_phase does); for tests and tools.
   void process();
 
+  // Told of every press before it is routed (diagnostics, hidden gestures); positions in canvas
+  // units.
+  Listeners<const PointerEvent&> press_observers;
+
   // Movement (window pixels) after which a press turns into a drag.
   float drag_threshold_px = 10.0f;
 
