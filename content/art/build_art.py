@@ -229,6 +229,12 @@ def play_sprites():
     ldefs = ('<linearGradient id="l" x1="0" y1="0" x2="1" y2="0"><stop offset="0" stop-color="#ffffff" stop-opacity="0.9"/>'
              '<stop offset="1" stop-color="#ffffff" stop-opacity="0"/></linearGradient>')
     render(doc(120, 1170, '<rect width="120" height="1170" fill="url(#l)"/>', ldefs), folder / "侧光.png")
+    # first-run tap hint: a fingertip with two ripples
+    render(doc(160, 200, '<circle cx="70" cy="60" r="52" fill="none" stroke="#ffffff" stroke-width="6" opacity="0.45"/>'
+                         '<circle cx="70" cy="60" r="32" fill="none" stroke="#ffffff" stroke-width="6" opacity="0.8"/>'
+                         '<path d="M58 60 Q 58 46 70 46 Q 82 46 82 60 L82 110 Q 96 100 108 108 Q 120 116 116 132 '
+                         'L104 176 Q 100 190 86 190 L64 190 Q 50 190 44 178 L26 140 Q 22 128 32 124 Q 44 120 58 134 Z" '
+                         'fill="#ffffff" stroke="#37474f" stroke-width="5" stroke-linejoin="round"/>'), folder / "点击提示.png")
 
 
 # ---------------------------------------------------------------- flags
