@@ -38,9 +38,7 @@ class AddressableHelper {
     engine::Promise<T> out;
     h.task().on_done([out](const engine::Result<engine::PackageAssets>& r) {
       if (!r.ok()) return out.reject(r.error());
-      auto converted = AssetConverter<T>::from(r.value().front());
-      if (auto* error = std::get_if<std::string>(&converted)) return out.reject(engine::Error{*error, 0});
-      out.resolve(std::get<T>(std::move(converted)));
+      AssetConverter<T>::from(r.value().front()).on_done([out](const engine::Result<T>& t) { out.settle(t); });
     });
     return {h, out.task()};
   }
@@ -66,28 +64,12 @@ class AddressableHelper {
   template <class T>
   static AssetsLoad<T> LoadAssetsAsync(std::vector<std::string> keys, engine::MergeMode mode,
                                        std::function<void(const T&)> eachSuccess) {
-    // Converted values are gathered as `each` sees them; one that is not a T fails the load.
-    struct Gather {
-      std::vector<T> values;
-      std::string error;
-    };
-    auto gather = std::make_shared<Gather>();
-    engine::AssetHandle h = packages().load_keys(
-        std::move(keys), mode, [gather, each = std::move(eachSuccess)](const engine::PackageAssetPtr& a) {
-          if (!gather->error.empty()) return;
-          auto converted = AssetConverter<T>::from(a);
-          if (auto* error = std::get_if<std::string>(&converted)) {
-            gather->error = *error;
-            return;
-          }
-          gather->values.push_back(std::get<T>(std::move(converted)));
-          if (each) each(gather->values.back());
-        });
+    engine::AssetHandle h = packages().load_keys(std::move(keys), mode);
     engine::Promise<std::vector<T>> out;
-    h.task().on_done([out, gather](const engine::Result<engine::PackageAssets>& r) {
+    h.task().on_done([out, each = std::move(eachSuccess)](const engine::Result<engine::PackageAssets>& r) {
       if (!r.ok()) return out.reject(r.error());
-      if (!gather->error.empty()) return out.reject(engine::Error{gather->error, 0});
-      out.resolve(std::move(gather->values));
+      ConvertEach<T>(std::make_shared<engine::PackageAssets>(r.value()), 0, std::make_shared<std::vector<T>>(),
+                     each, out);
     });
     return {h, out.task()};
   }
@@ -148,6 +130,21 @@ class AddressableHelper {
   static engine::Task<engine::Unit> LoadSceneAsync(const std::string& name);
 
  private:
+  // Converts assets[i..] one after another, calling `each` as each arrives, in address order;
+  // the first asset that is not a T fails the whole load.
+  template <class T>
+  static void ConvertEach(std::shared_ptr<engine::PackageAssets> assets, std::size_t i,
+                          std::shared_ptr<std::vector<T>> done, std::function<void(const T&)> each,
+                          engine::Promise<std::vector<T>> out) {
+    if (i == assets->size()) return out.resolve(std::move(*done));
+    AssetConverter<T>::from((*assets)[i]).on_done([=](const engine::Result<T>& t) {
+      if (!t.ok()) return out.reject(t.error());
+      done->push_back(t.value());
+      if (each) each(done->back());
+      ConvertEach<T>(assets, i + 1, done, each, out);
+    });
+  }
+
   // Auto-release after a failed load: the handle already holds nothing.
   static void ReleaseIfLive(const engine::AssetHandle& handle);
   static engine::AssetPackages& packages() { return engine::Assets::get().packages(); }

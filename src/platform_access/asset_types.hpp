@@ -1,9 +1,12 @@
 #pragma once
 // The asset kinds game code loads, and how each is made from an asset file's bytes.
-// AssetConverter<T>::from returns an error text when the bytes are not a T.
+// AssetConverter<T>::from settles with an error when the bytes are not a T. Clips decode on the
+// audio engine's loader thread when there is an audio engine, so a long song never stalls a frame.
 #include <filesystem>
 #include <string>
 #include <variant>
+
+#include "engine/core/task.hpp"
 
 #include "engine/assets/asset_packages.hpp"
 #include "engine/audio/audio_clip.hpp"
@@ -36,21 +39,23 @@ struct AssetConverter;
 // A package asset as it is.
 template <>
 struct AssetConverter<engine::PackageAssetPtr> {
-  static std::variant<engine::PackageAssetPtr, std::string> from(const engine::PackageAssetPtr& a) { return a; }
+  static engine::Task<engine::PackageAssetPtr> from(const engine::PackageAssetPtr& a) {
+    return engine::Task<engine::PackageAssetPtr>::ready(a);
+  }
 };
 template <>
 struct AssetConverter<TextAsset> {
-  static std::variant<TextAsset, std::string> from(const engine::PackageAssetPtr& a);
+  static engine::Task<TextAsset> from(const engine::PackageAssetPtr& a);
 };
 // A sprite covering the whole image; its texture key is "pkg:<address>".
 template <>
 struct AssetConverter<engine::Sprite> {
-  static std::variant<engine::Sprite, std::string> from(const engine::PackageAssetPtr& a);
+  static engine::Task<engine::Sprite> from(const engine::PackageAssetPtr& a);
 };
 // MP3 bytes decoded to a clip named after the file.
 template <>
 struct AssetConverter<engine::ClipPtr> {
-  static std::variant<engine::ClipPtr, std::string> from(const engine::PackageAssetPtr& a);
+  static engine::Task<engine::ClipPtr> from(const engine::PackageAssetPtr& a);
 };
 
 }  // namespace cadenza

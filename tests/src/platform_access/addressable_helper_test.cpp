@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_engine.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "tests/support/pump.hpp"
@@ -95,6 +96,19 @@ TEST_F(AddressableTest, LabelLoadDecodesEveryClipAsItArrives) {
   EXPECT_EQ(packages().ref_count("Sound/click"), 1);
   AddressableHelper::Release(load);
   EXPECT_EQ(packages().ref_count("Sound/click"), 0);
+}
+
+TEST_F(AddressableTest, ClipsDecodeOnTheAudioLoaderWhenThereIsOne) {
+  engine::AudioEngine audio(engine, {});
+  std::vector<std::string> names;
+  auto load = AddressableHelper::LoadAssetsAsyncAutoRelease<engine::ClipPtr>(
+      "Sound", nullptr, [&](const engine::ClipPtr& clip) { names.push_back(clip->name()); });
+  EXPECT_FALSE(load.done());
+  test::pump_until_done(engine, load);
+  ASSERT_TRUE(load.result().ok()) << load.result().error().message;
+  EXPECT_EQ(names, (std::vector<std::string>{"click", "coin"}));
+  EXPECT_GT(load.result().value().at(0)->length_sec(), 0.0);
+  EXPECT_EQ(packages().live_handles(), 0u);
 }
 
 TEST_F(AddressableTest, UnionAndIntersectionAutoReleaseForms) {
