@@ -8,7 +8,6 @@
 // main thread between frames. Needs a live engine::Assets.
 #include <functional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "engine/assets/assets.hpp"

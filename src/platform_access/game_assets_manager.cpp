@@ -16,6 +16,13 @@ std::string NormalisePath(std::string_view path) {
   return out;
 }
 
+std::string SpriteName(const engine::Sprite& sprite) {
+  std::string_view key = sprite.texture;
+  if (auto colon = key.find(':'); colon != std::string_view::npos && key.find('/') > colon) key.remove_prefix(colon + 1);
+  if (auto slash = key.find_last_of('/'); slash != std::string_view::npos) key.remove_prefix(slash + 1);
+  return std::string(key);
+}
+
 GameAssets GameAssets::FromPack(const engine::ContentPack& pack) {
   namespace fs = std::filesystem;
   GameAssets out;

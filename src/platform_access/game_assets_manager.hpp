@@ -54,6 +54,8 @@ struct GameAssets {
 
 // "a\\b\\c" -> "a/b/c"
 std::string NormalisePath(std::string_view path);
+// A sprite's name: the last part of its texture key ("res:22排行-切图/国旗/CN" -> "CN").
+std::string SpriteName(const engine::Sprite& sprite);
 
 class GameAssetsManager : public engine::Component {
  public:

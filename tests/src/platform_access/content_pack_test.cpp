@@ -37,6 +37,9 @@ TEST(ShippedPack, FlagsComeBackInNameOrderWithResolvableKeys) {
   auto flags = m.LoadAllSprites("22排行-切图/国旗/");
   ASSERT_GT(flags.size(), 10u);
   for (std::size_t i = 1; i < flags.size(); ++i) EXPECT_LT(flags[i - 1].texture, flags[i].texture);
+  std::vector<std::string> names;
+  for (auto& f : flags) names.push_back(SpriteName(f));
+  EXPECT_NE(std::find(names.begin(), names.end(), "CN"), names.end());
   for (auto& f : flags) {
     EXPECT_TRUE(pack.resolve_texture_key(f.texture).has_value()) << f.texture;
     EXPECT_GT(f.native_size.x, 0) << f.texture;

@@ -63,6 +63,12 @@ TEST(GameAssetsManagerTest, CatalogueFromPackResources) {
   EXPECT_EQ(pack.resolve_texture_key(s->texture).value_or(""), dir / "resources/15 结算界面/newrecord.png");
 }
 
+TEST(GameAssetsManagerTest, SpriteNameIsTheLastPartOfTheKey) {
+  for (auto [key, name] : std::vector<std::pair<std::string, std::string>>{
+           {"res:22排行-切图/国旗/CN", "CN"}, {"pkg:03失误效果", "03失误效果"}, {"b1", "b1"}, {"", ""}})
+    EXPECT_EQ(SpriteName(sprite(key)), name) << key;
+}
+
 TEST(GameAssetsManagerTest, InstanceIsTheFirstCreated) {
   engine::ManualClock clock;
   engine::Engine engine{clock};
