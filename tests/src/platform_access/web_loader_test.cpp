@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_engine.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/net/web_client.hpp"
@@ -104,6 +105,17 @@ TEST_F(WebLoaderTest, AudioClipDecodesMp3AndRejectsGarbage) {
   test::pump_until_done(engine, bad);
   EXPECT_TRUE(failed);
   EXPECT_TRUE(events.empty());
+}
+
+TEST_F(WebLoaderTest, AudioClipDecodesOnTheAudioLoaderWhenThereIsOne) {
+  engine::AudioEngine audio(engine, {});
+  server.route("GET", "/bgm/12.mp3", HttpResponse{.body = fixture("audio/onset.mp3")});
+  std::string name;
+  auto task = WebLoader::LoadAsyncAudioClip(server.url("/bgm/12.mp3"), AudioType::MPEG,
+                                            [&](const AudioHandler& a) { name = a.clip->name(); });
+  test::pump_until_done(engine, task);
+  ASSERT_TRUE(task.result().ok()) << task.result().error().message;
+  EXPECT_EQ(name, "12");
 }
 
 }  // namespace
