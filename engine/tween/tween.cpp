@@ -107,7 +107,7 @@ Sequence& Sequence::insert_callback(float at, std::function<void()> fn) {
   c.on_complete = std::move(fn);
   c.child = true;
   auto& seq = *m.slot(*this);
-  seq.items.push_back({i, std::max(0.0f, at)});
+  seq.items.push_back({i, c.gen, std::max(0.0f, at)});
   seq.seq_end = std::max(seq.seq_end, std::max(0.0f, at));
   return *this;
 }
@@ -232,7 +232,7 @@ void TweenManager::add_to_sequence(std::uint32_t seq_index, Tween t, float at, b
   if (c->loops < 0) c->loops = 1;
   Slot& seq = slots_[seq_index];
   float len = child_length(*c);
-  seq.items.push_back({t.index_, at});
+  seq.items.push_back({t.index_, c->gen, at});
   seq.last_start = at;
   seq.seq_end = std::max(seq.seq_end, at + len);
   if (advance_end) seq.seq_end = std::max(seq.seq_end, at + len);
@@ -341,7 +341,7 @@ void TweenManager::drive_sequence(Slot& seq, double inner) {
   for (std::size_t k = 0; k < seq.items.size(); ++k) {
     const Item it = seq.items[k];
     Slot& c = slots_[it.slot];
-    if (c.state != State::Live) continue;
+    if (c.state != State::Live || c.gen != it.gen) continue;
     if (c.bound && (!c.bound_node || c.bound_node->destroyed())) continue;
     double ct = inner - it.at;
     if (ct < 0) {
@@ -356,6 +356,7 @@ void TweenManager::drive_sequence(Slot& seq, double inner) {
 void TweenManager::reset_children(Slot& seq, bool tweens_too) {
   for (const Item& it : seq.items) {
     Slot& c = slots_[it.slot];
+    if (c.gen != it.gen) continue;
     if (c.kind == Kind::Callback) {
       c.complete_fired = false;
     } else if (tweens_too) {
@@ -389,7 +390,7 @@ void TweenManager::kill_index(std::uint32_t i, bool complete) {
     fire(i, &Slot::on_kill);
     for (const Item& it : slots_[i].items) {
       Slot& c = slots_[it.slot];
-      if (c.state == State::Live) {
+      if (c.state == State::Live && c.gen == it.gen) {
         c.child = false;
         kill_index(it.slot, false);
       }

@@ -140,6 +140,7 @@ class TweenManager final : public FrameSystem {
   enum class State : std::uint8_t { Free, Live, Dead };
   struct Item {
     std::uint32_t slot;
+    std::uint32_t gen;  // a killed item's slot may be reused: the generation tells
     float at;
   };
   struct Slot {

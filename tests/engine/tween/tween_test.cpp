@@ -194,3 +194,19 @@ TEST(Easing, EndsAreExactAndOutBackOvershoots) {
   EXPECT_GT(ease(Ease::OutBack, 0.7f), 1.0f);
   EXPECT_NEAR(ease(Ease::InOutQuad, 0.5f), 0.5f, 1e-6);
 }
+
+TEST_F(Tweens, KillingAnItemLeavesTheSequenceAndItsSlotToOthers) {
+  float a = 0, stranger = 0;
+  Tween item = tweens.to_float(0, 1, 1.0f, [&](float v) { a = v; });
+  Sequence s = tweens.sequence();
+  s.append(item).append_interval(1.0f);
+  tweens.step(0.25f);
+  item.kill();
+  // The freed slot goes to a new, unrelated tween; the sequence must not drive it.
+  Tween other = tweens.to_float(10, 20, 100.0f, [&](float v) { stranger = v; });
+  EXPECT_EQ(other.index(), item.index()) << "slot reused (the case under test)";
+  tweens.step(0.25f);
+  EXPECT_NEAR(a, 0.25f, 1e-5) << "the killed item stays where it was";
+  EXPECT_NEAR(stranger, 10.025f, 1e-4) << "the new tween is stepped once, by the manager only";
+  EXPECT_TRUE(s.valid());
+}
