@@ -210,3 +210,11 @@ TEST_F(Tweens, KillingAnItemLeavesTheSequenceAndItsSlotToOthers) {
   EXPECT_NEAR(stranger, 10.025f, 1e-4) << "the new tween is stepped once, by the manager only";
   EXPECT_TRUE(s.valid());
 }
+
+TEST_F(Tweens, ZeroDurationTweenSetsTheTargetOnItsFirstStep) {
+  linear(3, 7, 0.0f).on_start([&] { log.push_back("start"); }).on_complete([&] { log.push_back("done"); });
+  EXPECT_EQ(value, 0) << "nothing happens before a step";
+  tweens.step(0.0f);
+  EXPECT_FLOAT_EQ(value, 7);
+  EXPECT_EQ(log, (std::vector<std::string>{"start", "done"}));
+}

@@ -214,3 +214,18 @@ TEST_F(Routing, DestroyedPressNodeIsNotCalledOnRelease) {
   eng.step();
   EXPECT_EQ(log, (V{"gone.down#0"}));
 }
+
+TEST_F(Routing, CancelledPointerReleasesWithoutClick) {
+  Node& n = probe_box(*canvas_node, "b", {0, 0}, {100, 100});
+  auto& button = n.add_component<Button>();
+  down(0, {10, 10});
+  eng.step();
+  EXPECT_TRUE(button.pressed());
+  EXPECT_EQ(button.tint(), button.pressed_color) << "pressed tint while held";
+  input.events().pointer_cancel(0);
+  eng.step();
+  EXPECT_FALSE(button.pressed());
+  EXPECT_EQ(button.tint(), button.normal_color);
+  EXPECT_EQ(log, (V{"b.down#0", "b.up#0"}));
+  EXPECT_EQ(input.pressed_count(), 0u);
+}
