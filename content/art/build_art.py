@@ -23,7 +23,8 @@ RES = PACK / "resources"
 FLAGS = HERE / "node_modules" / "flag-icons"
 WHITE, BLACK = (255, 255, 255), (0, 0, 0)
 
-COVER = 256
+COVER = 256     # drawing units of a cover
+COVER_PX = 384  # written size: sharp on the results screen's large cover
 HALL = RES / "09主界面+搜索"
 ROWS = HALL / "歌曲列表"
 RESULTS = RES / "15 结算界面"
@@ -312,13 +313,17 @@ def main():
     skins.build(RES)
 
     for s in songs:
-        out = render(cover_svg(s), PACK / "web" / "fm" / f"{s['id']}.png")
+        out = render(cover_svg(s), PACK / "web" / "fm" / f"{s['id']}.png", COVER_PX, COVER_PX)
         if s.get("local"):
             local = PACK / "packages" / "LocalSongs" / "fm" / f"{s['id']}.png"
             local.parent.mkdir(parents=True, exist_ok=True)
             shutil.copyfile(out, local)
             written.append(local)
-    render(default_cover(), RES / "歌曲列表" / "DefaultCover.png")
+    # What each cover was drawn from, so the pack check notices covers left behind by a song change.
+    drawn = {s["id"]: {"title": s["title"], "singer": s["singer"], "tab": s.get("tab", "")} for s in songs}
+    (HERE / "covers.lock.json").write_text(json.dumps(drawn, ensure_ascii=False, indent=1, sort_keys=True) + "\n",
+                                          encoding="utf-8")
+    render(default_cover(), RES / "歌曲列表" / "DefaultCover.png", COVER_PX, COVER_PX)
     render(miss_sprite(), PACK / "packages" / "03失误效果.png")
 
     render(row_background(False), ROWS / "默认.png")

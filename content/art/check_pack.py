@@ -96,6 +96,12 @@ def check_songs(tables, songs):
     for s in songs:
         if not (PACK / "web" / s["coverFile"]).exists():
             fault(f"cover {s['coverFile']} missing")
+    lock = REPO / "content" / "art" / "covers.lock.json"
+    drawn = json.loads(lock.read_text(encoding="utf-8")) if lock.exists() else {}
+    for s in songs:
+        want = {"title": s["title"], "singer": s["singer"], "tab": s.get("tab", "")}
+        if drawn.get(s["id"]) != want:
+            fault(f"cover of {s['id']} was drawn for {drawn.get(s['id'])}, the song is now {want}: run content/art/build.sh")
     local = [s for s in songs if s.get("local")]
     clip = [{k: v for k, v in r.items() if k != "Id"} for r in tables["localClip"]["Data"]]
     chart = [{k: v for k, v in r.items() if k != "Id"} for r in tables["localMusicJson"]["Data"]]
@@ -151,6 +157,21 @@ def check_words():
             fault(f"{p.name}: empty entry or CR")
 
 
+def check_ceilings():
+    # Json/AllPoint against the charts, with the game binary named by --cadenza (if it is built).
+    if "--cadenza" not in sys.argv:
+        return
+    binary = pathlib.Path(sys.argv[sys.argv.index("--cadenza") + 1])
+    if not binary.exists():
+        print(f"check_pack: {binary} not built; ceilings not checked")
+        return
+    sys.path.insert(0, str(REPO / "content" / "texts"))
+    import build_allpoint
+    want = json.dumps(build_allpoint.ceilings(binary), indent=1, sort_keys=True) + "\n"
+    if build_allpoint.OUT.read_text(encoding="utf-8") != want:
+        fault("Json/AllPoint does not match the charts: run content/art/build.sh")
+
+
 def main():
     songs = json.loads((REPO / "content" / "songs" / "songs.json").read_text(encoding="utf-8"))["songs"]
     tables = check_tables()
@@ -159,6 +180,7 @@ def main():
     check_skins()
     n = check_pictures()
     check_words()
+    check_ceilings()
     for f in faults:
         print("check_pack:", f, file=sys.stderr)
     print(f"check_pack: {n} pictures, {len(tables['language']['Data'])} language rows, {len(faults)} faults")

@@ -110,7 +110,8 @@ def main():
     x = 20
     small = sorted((RES / "09主界面+搜索" / "歌曲列表" / "分类").glob("*.png")) + [
         RES / "09主界面+搜索/歌曲列表/星星有色.png", RES / "09主界面+搜索/歌曲列表/星星无色.png",
-        RES / "04游戏界面/顶部星星-有色.png"] + [RES / f"22排行-切图/前三/no{n}.png" for n in (1, 2, 3)]
+        RES / "04游戏界面/顶部星星-有色.png", RES / "04游戏界面/金币.png", RES / "04游戏界面/生命.png",
+        RES / "04游戏界面/点击提示.png"] + [RES / f"22排行-切图/前三/no{n}.png" for n in (1, 2, 3)]
     for p in small:
         body.append(img(p, x, y, 80, 80))
         x += 96
