@@ -161,6 +161,7 @@ namespace {
 struct Entry {
   int depth;
   int order;
+  std::size_t seq;  // tree order, for a stable result from an unstable sort
   Component* c;
 };
 
@@ -170,15 +171,18 @@ void gather(Node& node, int depth, std::vector<Entry>& out) {
     Component& c = node.component(i);
     if (!c.active_and_enabled()) continue;
     // Fitters before groups on the same node: a group arranges inside its fitted size.
-    if (dynamic_cast<ContentSizeFitter*>(&c)) out.push_back({depth, 0, &c});
-    else if (dynamic_cast<LayoutGroup*>(&c)) out.push_back({depth, 1, &c});
+    if (dynamic_cast<ContentSizeFitter*>(&c)) out.push_back({depth, 0, out.size(), &c});
+    else if (dynamic_cast<LayoutGroup*>(&c)) out.push_back({depth, 1, out.size(), &c});
   }
   for (std::size_t i = 0; i < node.child_count(); ++i) gather(*node.child(i), depth + 1, out);
 }
 
 void run(std::vector<Entry>& entries) {
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
+  // std::sort needs no scratch buffer, so a pass per frame allocates nothing once warm.
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if (a.depth != b.depth) return a.depth < b.depth;
+    if (a.order != b.order) return a.order < b.order;
+    return a.seq < b.seq;
   });
   for (Entry& e : entries) {
     if (auto* f = dynamic_cast<ContentSizeFitter*>(e.c)) f->fit();
@@ -188,7 +192,8 @@ void run(std::vector<Entry>& entries) {
 }  // namespace
 
 void run_layout(Node& root) {
-  std::vector<Entry> entries;
+  static std::vector<Entry> entries;  // main thread only; kept to avoid a fresh buffer per pass
+  entries.clear();
   gather(root, depth_of(root), entries);
   run(entries);
 }
