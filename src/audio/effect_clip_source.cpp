@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/assets/assets.hpp"
 #include <spdlog/spdlog.h>
 
 namespace cadenza {
@@ -50,6 +52,14 @@ bool contains(const std::vector<std::string>& labels, std::string_view label) {
 }
 
 }  // namespace
+
+std::vector<LabelledFile> AssetsLabelIndex::FilesWithLabel(std::string_view label) const {
+  std::vector<LabelledFile> out;
+  if (!engine::Assets::exists()) return out;
+  for (const engine::PackageEntry& e : engine::Assets::get().pack().packages())
+    if (contains(e.labels, label)) out.push_back({e.address, e.file});
+  return out;  // the index is sorted by address
+}
 
 std::vector<LabelledFile> PackLabelScanner::FilesWithLabel(std::string_view label) const {
   std::vector<LabelledFile> out;

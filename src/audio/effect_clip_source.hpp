@@ -2,7 +2,8 @@
 // Where the sound manager finds its effect clips: the asset-package files carrying a label.
 // PackLabelScanner reads the content pack's packages/ folder and its labels.json files
 // ({"<file name without extension>": [labels], "*": [labels of every file in that folder]}).
-// It stands in until the asset-package module serves loads by label.
+// AssetsLabelIndex asks the asset-package module's index instead; the sound manager uses it
+// whenever an engine::Assets exists, and the scanner otherwise (tools, tests).
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -20,6 +21,12 @@ class EffectClipSource {
   virtual ~EffectClipSource() = default;
   // The files carrying `label`, in address order.
   virtual std::vector<LabelledFile> FilesWithLabel(std::string_view label) const = 0;
+};
+
+// The label index of the running asset-package module (engine::Assets).
+class AssetsLabelIndex final : public EffectClipSource {
+ public:
+  std::vector<LabelledFile> FilesWithLabel(std::string_view label) const override;
 };
 
 class PackLabelScanner final : public EffectClipSource {

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/assets/assets.hpp"
 #include "engine/audio/audio_listener.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/scene.hpp"
@@ -33,8 +34,12 @@ void SoundManager::Init() {
 
 void SoundManager::Initialize() {
   if (audioSource) audioSource->set_volume(SoundOn() ? 1.0f : 0.0f);
-  if (!effectSource)
-    effectSource = std::make_unique<PackLabelScanner>(PackLabelScanner::DefaultPackagesDir());
+  if (!effectSource) {
+    if (engine::Assets::exists())
+      effectSource = std::make_unique<AssetsLabelIndex>();
+    else
+      effectSource = std::make_unique<PackLabelScanner>(PackLabelScanner::DefaultPackagesDir());
+  }
   if (!engine::AudioEngine::exists()) {
     spdlog::error("SoundManager: no audio engine; effect sounds are not loaded");
     return;

@@ -31,7 +31,8 @@ class SoundManager final : public engine::Component {
 
   // The sound switch ("isEffect", default on). Reads the plain preference store unless replaced.
   std::function<bool()> soundSwitch;
-  // Where effect clips come from; the content pack's packages unless replaced before Init.
+  // Where effect clips come from: replaced before Init, or else the asset-package module's label
+  // index when an engine::Assets exists, else a scan of the content pack's packages folder.
   std::unique_ptr<EffectClipSource> effectSource;
 
   // Set-up (the root scene calls Init once).

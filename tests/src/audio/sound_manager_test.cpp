@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 
+#include "engine/assets/assets.hpp"
 #include "engine/audio/audio_listener.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/ui/button.hpp"
@@ -314,4 +315,21 @@ TEST(SoundManagerPack, RegistersEveryEffectOfTheContentPack) {
     ASSERT_NE(it, sm.audioSources.end()) << text;
     EXPECT_GT(it->second->clip()->length_sec(), 0.0) << text;
   }
+  // The asset module's label index names the same files as the scanner.
+  engine::Assets assets(packages.parent_path());
+  std::vector<std::string> a, b;
+  for (auto& f : AssetsLabelIndex().FilesWithLabel("Sound")) a.push_back(f.address);
+  for (auto& f : PackLabelScanner(packages).FilesWithLabel("Sound")) b.push_back(f.address);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a.size(), kEnumSoundNameTexts.size());
+}
+
+TEST_F(SoundFixture, WithAnAssetsServiceEffectsComeFromItsLabelIndex) {
+  engine::Assets assets(dir.path());
+  SoundManager& sm = SoundManager::Instance();
+  sm.soundSwitch = [] { return true; };
+  sm.Init();
+  test::pump_until(eng, [&] { return sm.PendingEffects() == 0; });
+  EXPECT_EQ(sm.audioSources.size(), 3u);
+  EXPECT_TRUE(sm.audioSources.count("开始按钮"));
 }
