@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "app/game_options.hpp"
+#include "engine/assets/assets.hpp"
+#include "engine/assets/content_pack.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/device/device.hpp"
@@ -31,14 +33,29 @@ void add_game_options(CLI::App& root, GameOptions& o) {
 
 namespace {
 
-// The per-frame services every run has, whatever the back end.
+// The per-frame services every run has, whatever the back end, and the content pack's fonts.
 struct Services {
   engine::UiInput input;
   engine::TweenManager tweens;
-  explicit Services(engine::Engine& eng) {
+  std::unique_ptr<engine::Assets> assets;
+  engine::Engine& eng;
+  Services(engine::Engine& e, engine::RenderSystem& render) : eng(e) {
     eng.add_system(engine::Phase::Input, input);
     eng.add_system(engine::Phase::Animate, tweens);
+    render.attach(eng);
+    if (auto pack = engine::locate_content_pack()) {
+      assets = std::make_unique<engine::Assets>(*pack);
+      render.fonts().load_font_list(*pack / "resources/Font/fonts.json");
+    } else {
+      spdlog::warn("no content pack found; set CADENZA_CONTENT_DIR");
+    }
   }
+  ~Services() {
+    eng.remove_system(input);
+    eng.remove_system(tweens);
+  }
+  Services(const Services&) = delete;
+  Services& operator=(const Services&) = delete;
 };
 
 bool start_scene(engine::Engine& eng, const GameOptions& o) {
@@ -59,10 +76,9 @@ int run_headless(const GameOptions& o) {
   engine::RectTransform::invalidate_all();
   engine::ManualClock clock;
   engine::Engine eng(clock);
-  Services services(eng);
   engine::HeadlessBackend backend(o.width, o.height);
   engine::RenderSystem render(backend);
-  render.attach(eng);
+  Services services(eng, render);
   if (!start_scene(eng, o)) return 2;
   std::uint64_t n = 0;
   while (!eng.quit_requested() && (o.frames == 0 || n < o.frames)) {
@@ -88,9 +104,8 @@ int run_window(const GameOptions& o) {
   }
   engine::RealClock clock;
   engine::Engine eng(clock);
-  Services services(eng);
   engine::RenderSystem render(window);
-  render.attach(eng);
+  Services services(eng, render);
   if (!start_scene(eng, o)) return 2;
   std::uint64_t n = 0;
   while (!eng.quit_requested() && (o.frames == 0 || n < o.frames)) {

@@ -2,9 +2,11 @@
 
 #include <spdlog/spdlog.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdlib>
+#include <fstream>
 #include <system_error>
-#include <unordered_map>
 
 namespace engine {
 
@@ -33,6 +35,12 @@ const std::vector<Candidate>& candidates(FontFace face) {
     case FontFace::Sans: break;
   }
   return sans;
+}
+
+FontFace face_of_family(const std::string& family) {
+  if (family.find("CJK") != std::string::npos) return FontFace::CJK;
+  if (family.find("Thai") != std::string::npos) return FontFace::Thai;
+  return FontFace::Sans;
 }
 
 std::vector<std::filesystem::path> standard_dirs() {
@@ -78,7 +86,8 @@ void FontLibrary::discover() {
   auto dirs = search_dirs_;
   for (auto& d : standard_dirs()) dirs.push_back(d);
   // The first folder (in order) holding a file name wins.
-  std::unordered_map<std::string, std::filesystem::path> by_name;
+  by_name_.clear();
+  auto& by_name = by_name_;
   for (const auto& dir : dirs) {
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec)) continue;
@@ -99,6 +108,16 @@ void FontLibrary::discover() {
       }
     }
   }
+  key_files_.clear();
+  for (const auto& [key, families] : key_families_) {
+    auto& files = key_files_[key];
+    for (const auto& fam : families) {
+      const int face = static_cast<int>(face_of_family(fam.family));
+      if (files[face].found()) continue;
+      files[face] = find_family(fam);
+      if (!files[face].found()) spdlog::warn("font '{}': {} {} is not installed", key, fam.family, fam.style);
+    }
+  }
   for (int f = 0; f < kFontFaceCount; ++f) {
     const auto face = static_cast<FontFace>(f);
     if (files_[f].found())
@@ -116,12 +135,78 @@ const FontFile& FontLibrary::face_file(FontFace face) {
   return f.found() ? f : files_[0];
 }
 
-TTF_Font* FontLibrary::font(FontFace face, int size_px, int outline_px) {
+const FontFile& FontLibrary::key_face_file(const std::string& key, FontFace face) {
+  if (!discovered_) discover();
+  if (!key.empty()) {
+    if (auto it = key_files_.find(key); it != key_files_.end() && it->second[static_cast<int>(face)].found())
+      return it->second[static_cast<int>(face)];
+  }
+  return face_file(face);
+}
+
+void FontLibrary::add_font_key(const std::string& key, const std::vector<Family>& families) {
+  key_families_[key] = families;
+  discovered_ = false;
+}
+
+bool FontLibrary::load_font_list(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  if (!in) {
+    spdlog::warn("font list {} cannot be read", file.string());
+    return false;
+  }
+  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    spdlog::error("font list {} is not a JSON object", file.string());
+    return false;
+  }
+  for (const auto& [key, entry] : doc.items()) {
+    if (!entry.is_object() || !entry.contains("family") || !entry["family"].is_string()) {
+      spdlog::warn("font list {}: entry '{}' has no family; skipped", file.string(), key);
+      continue;
+    }
+    std::vector<Family> families;
+    families.push_back({entry["family"].get<std::string>(), entry.value("style", std::string("Regular"))});
+    if (auto fb = entry.find("fallback"); fb != entry.end() && fb->is_array()) {
+      for (const auto& f : *fb) {
+        if (!f.is_string()) continue;
+        const auto text = f.get<std::string>();
+        const auto colon = text.find(':');
+        families.push_back({text.substr(0, colon), colon == std::string::npos ? "Regular" : text.substr(colon + 1)});
+      }
+    }
+    add_font_key(key, families);
+  }
+  return true;
+}
+
+FontFile FontLibrary::find_family(const Family& fam) {
+  if (!discovered_) discover();
+  // The CJK families live in one collection per weight; the face index picks the region.
+  static const std::map<std::string, int> cjk = {
+      {"Noto Sans CJK JP", 0},      {"Noto Sans CJK KR", 1},      {"Noto Sans CJK SC", 2},
+      {"Noto Sans CJK TC", 3},      {"Noto Sans CJK HK", 4},      {"Noto Sans Mono CJK JP", 5},
+      {"Noto Sans Mono CJK KR", 6}, {"Noto Sans Mono CJK SC", 7}, {"Noto Sans Mono CJK TC", 8},
+      {"Noto Sans Mono CJK HK", 9}};
+  if (auto c = cjk.find(fam.family); c != cjk.end()) {
+    if (auto it = by_name_.find("NotoSansCJK-" + fam.style + ".ttc"); it != by_name_.end()) return {it->second, c->second};
+    return {};
+  }
+  std::string base;
+  for (char c : fam.family)
+    if (c != ' ') base.push_back(c);
+  for (const char* ext : {".ttf", ".otf"})
+    if (auto it = by_name_.find(base + "-" + fam.style + ext); it != by_name_.end()) return {it->second, 0};
+  return {};
+}
+
+TTF_Font* FontLibrary::font(FontFace face, int size_px, int outline_px, const std::string& font_key) {
   if (!discovered_) discover();
   if (size_px < 1) size_px = 1;
-  const auto key = std::make_tuple(static_cast<int>(face), size_px, outline_px);
+  const bool keyed = !font_key.empty() && key_files_.count(font_key) != 0;
+  const auto key = std::make_tuple(keyed ? font_key : std::string(), static_cast<int>(face), size_px, outline_px);
   if (auto it = open_.find(key); it != open_.end()) return it->second;
-  const auto& file = face_file(face);
+  const auto& file = keyed ? key_face_file(font_key, face) : face_file(face);
   TTF_Font* font = nullptr;
   if (file.found()) {
     font = TTF_OpenFontIndex(file.path.c_str(), size_px, file.index);

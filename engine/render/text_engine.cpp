@@ -27,20 +27,20 @@ bool is_mark(char32_t cp) {
 
 }  // namespace
 
-int TextEngine::line_height(int size_px) {
-  TTF_Font* f = fonts_.font(FontFace::Sans, size_px);
+int TextEngine::line_height(int size_px, const std::string& font_key) {
+  TTF_Font* f = fonts_.font(FontFace::Sans, size_px, 0, font_key);
   return f ? TTF_FontHeight(f) : size_px;
 }
 
-LineMetrics TextEngine::measure_line(std::string_view text, int size_px) {
+LineMetrics TextEngine::measure_line(std::string_view text, int size_px, const std::string& font_key) {
   LineMetrics m;
   int descent = 0;
-  if (TTF_Font* base = fonts_.font(FontFace::Sans, size_px)) {
+  if (TTF_Font* base = fonts_.font(FontFace::Sans, size_px, 0, font_key)) {
     m.ascent = TTF_FontAscent(base);
     descent = -TTF_FontDescent(base);
   }
   for (const auto& run : split_script_runs(text)) {
-    TTF_Font* font = fonts_.font(run.face, size_px);
+    TTF_Font* font = fonts_.font(run.face, size_px, 0, font_key);
     if (!font) continue;
     prepare(font, run.script);
     std::string piece(text.substr(run.begin, run.end - run.begin));
@@ -53,13 +53,15 @@ LineMetrics TextEngine::measure_line(std::string_view text, int size_px) {
   return m;
 }
 
-std::vector<std::string> TextEngine::wrap(std::string_view text, int size_px, int max_width_px) {
+std::vector<std::string> TextEngine::wrap(std::string_view text, int size_px, int max_width_px,
+                                         const std::string& font_key) {
+  auto width = [&](std::string_view s) { return measure_line(s, size_px, font_key).width; };
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (true) {
     auto nl = text.find('\n', start);
     std::string_view para = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-    if (max_width_px <= 0 || measure_line(para, size_px).width <= max_width_px) {
+    if (max_width_px <= 0 || width(para) <= max_width_px) {
       lines.emplace_back(para);
     } else {
       // Greedy: take words while they fit; a lone word too wide is split by characters.
@@ -70,9 +72,9 @@ std::vector<std::string> TextEngine::wrap(std::string_view text, int size_px, in
         if (word_end == std::string_view::npos) word_end = para.size();
         std::string word(para.substr(pos, word_end - pos));
         std::string candidate = line.empty() ? word : line + " " + word;
-        if (measure_line(candidate, size_px).width <= max_width_px) {
+        if (width(candidate) <= max_width_px) {
           line = std::move(candidate);
-        } else if (!line.empty() && measure_line(word, size_px).width <= max_width_px) {
+        } else if (!line.empty() && width(word) <= max_width_px) {
           lines.push_back(std::move(line));
           line = std::move(word);
         } else {
@@ -91,7 +93,7 @@ std::vector<std::string> TextEngine::wrap(std::string_view text, int size_px, in
               q = r;
             }
             std::string next = line + word.substr(p, q - p);
-            if (!line.empty() && measure_line(next, size_px).width > max_width_px) {
+            if (!line.empty() && width(next) > max_width_px) {
               lines.push_back(std::move(line));
               line = word.substr(p, q - p);
             } else {
@@ -110,9 +112,10 @@ std::vector<std::string> TextEngine::wrap(std::string_view text, int size_px, in
   return lines;
 }
 
-SDL_Surface* TextEngine::render_line(std::string_view text, int size_px, int outline_px) {
+SDL_Surface* TextEngine::render_line(std::string_view text, int size_px, int outline_px,
+                                     const std::string& font_key) {
   if (text.empty()) return nullptr;
-  const LineMetrics m = measure_line(text, size_px);
+  const LineMetrics m = measure_line(text, size_px, font_key);
   struct Piece {
     SDL_Surface* surface;
     int ascent;
@@ -121,7 +124,7 @@ SDL_Surface* TextEngine::render_line(std::string_view text, int size_px, int out
   std::vector<Piece> pieces;
   int width = 0;
   for (const auto& run : split_script_runs(text)) {
-    TTF_Font* font = fonts_.font(run.face, size_px, outline_px);
+    TTF_Font* font = fonts_.font(run.face, size_px, outline_px, font_key);
     if (!font) continue;
     prepare(font, run.script);
     std::string piece(text.substr(run.begin, run.end - run.begin));
@@ -132,7 +135,7 @@ SDL_Surface* TextEngine::render_line(std::string_view text, int size_px, int out
     }
     // With an outline the glyphs sit outline_px further right and down; the advance is the
     // plain font's, so the runs keep the spacing the measurement promised.
-    TTF_Font* plain = fonts_.font(run.face, size_px);
+    TTF_Font* plain = fonts_.font(run.face, size_px, 0, font_key);
     int advance = s->w - 2 * outline_px;
     if (plain) {
       prepare(plain, run.script);

@@ -1,5 +1,7 @@
 #include "engine/render/texture_cache.hpp"
 
+#include "engine/assets/assets.hpp"
+
 #include <SDL_image.h>
 #include <spdlog/spdlog.h>
 
@@ -69,6 +71,8 @@ SDL_Surface* load_texture_surface(std::string_view key) {
   const auto& resolvers = registry().resolvers;
   for (auto it = resolvers.rbegin(); it != resolvers.rend(); ++it)
     if (auto data = it->second(key)) return decode(*data, key);
+  // Built-in resources and package addresses of the current asset set.
+  if (auto file = resolve_texture_key(key)) return decode(TextureData{*file, {}, nullptr}, key);
   if (auto data = resolve_file(key)) return decode(*data, key);
   return nullptr;
 }

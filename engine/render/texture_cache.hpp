@@ -1,7 +1,7 @@
 #pragma once
-// Textures by key. A key is resolved through the registered texture resolvers, newest first (the
-// asset module registers one for its addresses); the built-in resolver reads image files by path,
-// absolute or relative to the folders given to add_texture_folder. Decoding is SDL2_image's
+// Textures by key. A key is resolved through the registered texture resolvers (newest first),
+// then through the current asset set (resource paths, package addresses: engine/assets), then as
+// an image file path, absolute or relative to the folders given to add_texture_folder. Decoding is SDL2_image's
 // (PNG, JPEG). A key that cannot be resolved is remembered as missing and logged once.
 // Main thread only.
 #include <SDL.h>

@@ -19,7 +19,7 @@ class TtfTextMeasurer final : public TextMeasurer {
  private:
   TextEngine& text_;
   // Best fit asks the same questions every frame; answers are kept until the cache grows large.
-  mutable std::map<std::tuple<std::string, int, int, float>, Vec2> cache_;
+  mutable std::map<std::tuple<std::string, std::string, int, int, float>, Vec2> cache_;
 };
 
 // Height of a block of `lines` lines, each `line_height` tall, placed `line_spacing` line heights

@@ -288,7 +288,8 @@ void UiRenderer::draw_image(Image& image, Canvas& canvas) {
   submit(tris, tex, canvas);
 }
 
-UiRenderer::TextTexture* UiRenderer::text_texture(const std::string& key, const std::vector<std::string>& lines,
+UiRenderer::TextTexture* UiRenderer::text_texture(const std::string& key, const std::string& font_key,
+                                                  const std::vector<std::string>& lines,
                                                   int size_px, int line_h, int step_px, int align_x,
                                                   int outline_px) {
   if (auto it = texts_.find(key); it != texts_.end()) {
@@ -299,8 +300,8 @@ UiRenderer::TextTexture* UiRenderer::text_texture(const std::string& key, const 
   std::vector<SDL_Surface*> fills, outlines;
   int width = 0;
   for (const auto& line : lines) {
-    fills.push_back(text_.render_line(line, size_px, 0));
-    outlines.push_back(outline_px > 0 ? text_.render_line(line, size_px, outline_px) : nullptr);
+    fills.push_back(text_.render_line(line, size_px, 0, font_key));
+    outlines.push_back(outline_px > 0 ? text_.render_line(line, size_px, outline_px, font_key) : nullptr);
     if (fills.back()) width = std::max(width, fills.back()->w);
   }
   const int n = static_cast<int>(lines.size());
@@ -352,10 +353,10 @@ void UiRenderer::draw_text(Text& text, Canvas& canvas) {
   const int max_w_px = text.horizontal_overflow == HorizontalWrapMode::Wrap
                            ? static_cast<int>(std::floor(r.width * sx + 0.5f))
                            : 0;
-  auto lines = text_.wrap(text.text, size_px, max_w_px);
+  auto lines = text_.wrap(text.text, size_px, max_w_px, text.font);
   int line_h = 0;
-  for (const auto& l : lines) line_h = std::max(line_h, text_.measure_line(l, size_px).height);
-  if (line_h == 0) line_h = text_.line_height(size_px);
+  for (const auto& l : lines) line_h = std::max(line_h, text_.measure_line(l, size_px, text.font).height);
+  if (line_h == 0) line_h = text_.line_height(size_px, text.font);
   const int step_px = static_cast<int>(std::lround(static_cast<float>(line_h) * text.line_spacing));
   if (text.vertical_overflow == VerticalWrapMode::Truncate && lines.size() > 1) {
     // Whole lines only; the first line always shows.
@@ -368,13 +369,13 @@ void UiRenderer::draw_text(Text& text, Canvas& canvas) {
   const int align_x = a % 3, align_y = a / 3;  // 0 upper/left, 1 middle/centre, 2 lower/right
   const int outline_px = text.outline_width > 0.0f ? std::max(1, static_cast<int>(std::lround(text.outline_width * sy))) : 0;
 
-  std::string key = std::to_string(size_px) + '|' + std::to_string(step_px) + '|' + std::to_string(align_x) + '|' +
+  std::string key = text.font + '|' + std::to_string(size_px) + '|' + std::to_string(step_px) + '|' + std::to_string(align_x) + '|' +
                     std::to_string(outline_px) + '|';
   for (const auto& l : lines) {
     key += l;
     key += '\n';
   }
-  TextTexture* tt = text_texture(key, lines, size_px, line_h, step_px, align_x, outline_px);
+  TextTexture* tt = text_texture(key, text.font, lines, size_px, line_h, step_px, align_x, outline_px);
   if (!tt || !tt->fill) return;
 
   // Block size in the rectangle's own units.

@@ -60,7 +60,8 @@ class UiRenderer {
   void draw_text(Text& text, Canvas& canvas);
   void submit(const VertexStream& tris, SDL_Texture* texture, Canvas& canvas);
   bool apply_clip(Canvas& canvas);
-  TextTexture* text_texture(const std::string& key, const std::vector<std::string>& lines, int size_px,
+  TextTexture* text_texture(const std::string& key, const std::string& font_key,
+                            const std::vector<std::string>& lines, int size_px,
                             int line_h, int step_px, int align_x, int outline_px);
   void evict_texts();
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/support/temp_dir.hpp"
+
 namespace {
 
 // Rows and columns that hold any ink (alpha > 0).
@@ -121,6 +123,51 @@ TEST_F(TextEngineTest, WrapBreaksAtSpacesAndSplitsOverlongWordsOutsideClusters) 
     joined += l;
   }
   EXPECT_EQ(joined, thai);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FontKeys, PackFontListMapsKeysToFamiliesPerFace) {
+  cadenza::test::TempDir dir;
+  const auto list = dir.write("fonts.json", R"({
+    "Font/Title": {"family": "Noto Sans CJK SC", "style": "Bold",
+                   "fallback": ["Noto Sans:Bold", "Noto Sans Thai:Bold"]},
+    "Font/Mono": {"family": "Noto Sans Mono CJK SC", "style": "Bold",
+                  "fallback": ["No Such Family:Bold"]},
+    "Broken": {"style": "Bold"}
+  })");
+  engine::FontLibrary fonts;
+  ASSERT_TRUE(fonts.load_font_list(list));
+  using F = engine::FontFace;
+  EXPECT_EQ(fonts.key_face_file("Font/Title", F::CJK).path.filename(), "NotoSansCJK-Bold.ttc");
+  EXPECT_EQ(fonts.key_face_file("Font/Title", F::CJK).index, 2);
+  EXPECT_EQ(fonts.key_face_file("Font/Title", F::Sans).path.filename(), "NotoSans-Bold.ttf");
+  EXPECT_EQ(fonts.key_face_file("Font/Title", F::Thai).path.filename(), "NotoSansThai-Bold.ttf");
+  EXPECT_EQ(fonts.key_face_file("Font/Mono", F::CJK).index, 7);
+  // Faces a key does not cover, and unknown keys, use the defaults.
+  EXPECT_EQ(fonts.key_face_file("Font/Mono", F::Sans).path, fonts.face_file(F::Sans).path);
+  EXPECT_EQ(fonts.key_face_file("Broken", F::Sans).path, fonts.face_file(F::Sans).path);
+  EXPECT_EQ(fonts.key_face_file("Font/Nope", F::Thai).path, fonts.face_file(F::Thai).path);
+
+  engine::TextEngine text(fonts);
+  EXPECT_GT(text.measure_line("Cadenza Cadenza", 40, "Font/Title").width, text.measure_line("Cadenza Cadenza", 40).width);
+}
+
+TEST(FontKeys, UnreadableOrMalformedListIsRefused) {
+  cadenza::test::TempDir dir;
+  engine::FontLibrary fonts;
+  EXPECT_FALSE(fonts.load_font_list(dir / "missing.json"));
+  EXPECT_FALSE(fonts.load_font_list(dir.write("bad.json", "[1, 2")));
+  EXPECT_FALSE(fonts.load_font_list(dir.write("array.json", "[]")));
+}
+
+TEST(FontKeys, TheShippedFontListResolves) {
+  engine::FontLibrary fonts;
+  ASSERT_TRUE(fonts.load_font_list(std::filesystem::path(CADENZA_SOURCE_DIR) / "content/pack/resources/Font/fonts.json"));
+  EXPECT_EQ(fonts.key_face_file("Font/cangeryumo", engine::FontFace::CJK).path.filename(), "NotoSansCJK-Bold.ttc");
+  EXPECT_EQ(fonts.key_face_file("Arial.ttf", engine::FontFace::Sans).path.filename(), "NotoSans-Regular.ttf");
 }
 
 }  // namespace
