@@ -115,6 +115,8 @@ def main():
     for p in small:
         body.append(img(p, x, y, 80, 80))
         x += 96
+    y += 100
+    x = 20
     for rel, w, h in [("15 结算界面/next按钮.png", 210, 75), ("15 结算界面/retry按钮.png", 210, 75),
                       ("15 结算界面/得分紫框.png", 240, 64), ("15 结算界面/newrecord.png", 240, 64),
                       ("15 结算界面/easy_and_hard.png", 120, 38), ("15 结算界面/crazy_and_exp.png", 120, 38)]:
