@@ -72,8 +72,8 @@ struct Screen {
     Node& root = eng.scene().create("Canvas");
     root.add_component<RectTransform>();
     root.add_component<Canvas>();
-    // 40 panels of 49 rows: 2,000 nodes with a rectangle and an image.
-    int made = 1;
+    // 40 panels of 49 rows (plus the canvas): 2,000 nodes with a rectangle and an image.
+    int made = 0;
     for (int p = 0; p < 40 && made < 2000; ++p) {
       Node& panel = root.add_child("Panel");
       auto& prt = panel.add_component<RectTransform>();
