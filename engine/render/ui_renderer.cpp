@@ -382,20 +382,26 @@ void UiRenderer::draw_text(Text& text, Canvas& canvas) {
   const float bw = static_cast<float>(tt->width) / sx, bh = static_cast<float>(tt->height) / sy;
   const float x0 = align_x == 0 ? r.x : align_x == 1 ? r.x + (r.width - bw) * 0.5f : r.x + r.width - bw;
   const float y1 = align_y == 0 ? r.y + r.height : align_y == 1 ? r.y + (r.height + bh) * 0.5f : r.y + bh;
-  // Snap the block's top-left to a whole pixel so glyphs stay crisp (no rotation case).
   const Affine2& m = rt.local_to_world();
+  float x_left = x0, y_top = y1;
+  // Unrotated text lands on whole pixels, so glyphs are copied 1:1 and stay crisp.
+  if (m.b == 0.0f && m.c == 0.0f && m.a > 0.0f && m.d > 0.0f) {
+    const Vec2 p = canvas.to_window_px(m.apply({x0, y1}));
+    x_left += (std::round(p.x) - p.x) / sx;
+    y_top -= (std::round(p.y) - p.y) / sy;
+  }
   if (!apply_clip(canvas)) return;
 
   if (tt->outline) {
     const float p = static_cast<float>(tt->pad);
     VertexStream o;
     const Color oc = text.outline_color.with_alpha(text.outline_color.a * group_alpha(text.node()));
-    quad(o, x0 - p / sx, y1 - bh - p / sy, x0 + bw + p / sx, y1 + p / sy, 0, 1, 1, 0, oc);
+    quad(o, x_left - p / sx, y_top - bh - p / sy, x_left + bw + p / sx, y_top + p / sy, 0, 1, 1, 0, oc);
     for (auto& v : o) v.position = m.apply(v.position);
     submit(o, tt->outline, canvas);
   }
   VertexStream tris;
-  quad(tris, x0, y1 - bh, x0 + bw, y1, 0, 1, 1, 0, c);
+  quad(tris, x_left, y_top - bh, x_left + bw, y_top, 0, 1, 1, 0, c);
   for (auto& v : tris) v.position = m.apply(v.position);
   apply_mesh_modifiers(text.node(), tris);
   submit(tris, tt->fill, canvas);
