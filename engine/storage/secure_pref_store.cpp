@@ -81,6 +81,8 @@ std::optional<Bytes> base64_decode(std::string_view in) {
   if (in.size() >= 1 && in[in.size() - 1] == '=') --len;
   if (in.size() >= 2 && in[in.size() - 2] == '=') --len;
   out.resize(len);
+  // Only the canonical form: otherwise spare bits of the last character could change unseen.
+  if (base64_encode(out) != in) return std::nullopt;
   return out;
 }
 

@@ -13,7 +13,21 @@ using engine::PrefStore;
 
 namespace {
 using PrefStoreTest = TempDir;
-}
+
+// Kills and reaps the child however the test leaves its scope, so a failed assertion never
+// leaves a writer running.
+struct ChildGuard {
+  pid_t pid = -1;
+  int status = 0;
+  void kill_now() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    pid = -1;
+  }
+  ~ChildGuard() { kill_now(); }
+};
+}  // namespace
 
 TEST_F(PrefStoreTest, AbsentKeysReadTheCallersDefault) {
   auto s = PrefStore::open(dir / "prefs.db");
@@ -128,6 +142,7 @@ TEST_F(PrefStoreTest, CommittedWritesSurviveSigkill) {
       ::execl(PREFS_WRITER, PREFS_WRITER, d.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
+    ChildGuard child{pid};
     ::close(out[1]);
     // Kill after a different number of acknowledged writes each round, mid-stream.
     const long kill_after = 40 + round * 97;
@@ -144,11 +159,9 @@ TEST_F(PrefStoreTest, CommittedWritesSurviveSigkill) {
         pending.erase(0, nl + 1);
       }
     }
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    child.kill_now();
     ::close(out[0]);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(WIFSIGNALED(child.status));
 
     auto store = PrefStore::open(d / "prefs.db");
     engine::SecurePrefStore secure(*store, engine::load_pref_secret(d));

@@ -90,10 +90,17 @@ TEST_F(SecurePrefStoreTest, TamperedOrCorruptValuesReadDefaultAndLog) {
   std::string flipped = good;
   flipped[10] = flipped[10] == 'A' ? 'B' : 'A';
   std::string flipped_tag = good;
-  flipped_tag[good.size() - 3] = flipped_tag[good.size() - 3] == 'A' ? 'B' : 'A';
+  flipped_tag[good.size() - 5] = flipped_tag[good.size() - 5] == 'A' ? 'B' : 'A';
+  // The last character before the padding also carries spare bits: a change there alone must
+  // not slip through either.
+  std::string spare_bits = good;
+  std::size_t last = good.find_last_not_of('=');
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  spare_bits[last] = alphabet[alphabet.find(spare_bits[last]) ^ 1];
   const Case cases[] = {
       {"one cipher character changed", flipped},
       {"one tag character changed", flipped_tag},
+      {"spare bits of the last character changed", spare_bits},
       {"truncated", good.substr(0, good.size() - 8)},
       {"plain number", "999999"},
       {"empty", ""},
