@@ -28,9 +28,31 @@ ENGLISH_SHORT = {
 # Known slips in the gettext catalogues.
 FIXES = {
     ("BO", "Chinese"): "玻利维亚", ("TR", "Vietnamese"): "Thổ Nhĩ Kỳ",
-    ("CZ", "Vietnamese"): "Séc", ("MK", "Vietnamese"): "Bắc Macedonia",
+    ("CZ", "Vietnamese"): "Séc", ("MK", "Vietnamese"): "Bắc Macedonia", ("MK", "Thai"): "มาซิโดเนียเหนือ",
     ("KR", "Spanish"): "Corea del Sur", ("KP", "Spanish"): "Corea del Norte",
+    ("KR", "Vietnamese"): "Hàn Quốc", ("KP", "Vietnamese"): "Triều Tiên", ("GB", "Vietnamese"): "Vương quốc Anh",
+    ("US", "Russian"): "Соединённые Штаты",
+    ("CD", "English"): "DR Congo", ("CD", "Portuguese"): "República Democrática do Congo",
+    ("CD", "Spanish"): "República Democrática del Congo", ("CD", "Thai"): "สาธารณรัฐประชาธิปไตยคองโก",
+    ("VG", "English"): "British Virgin Islands", ("VG", "Spanish"): "Islas Vírgenes Británicas",
+    ("VG", "Italian"): "Isole Vergini britanniche",
+    ("VI", "English"): "U.S. Virgin Islands", ("VI", "Spanish"): "Islas Vírgenes de los Estados Unidos",
+    ("VI", "Italian"): "Isole Vergini americane", ("VI", "French"): "Îles Vierges des États-Unis",
+    ("VI", "Turkish"): "ABD Virjin Adaları",
+    ("FM", "English"): "Micronesia", ("PS", "English"): "Palestine",
+    ("RU", "Portuguese"): "Rússia", ("RU", "Spanish"): "Rusia", ("RU", "German"): "Russland",
+    ("RU", "French"): "Russie", ("RU", "Turkish"): "Rusya", ("RU", "Thai"): "รัสเซีย",
+    ("RU", "Russian"): "Россия", ("RU", "Vietnamese"): "Nga",
+    ("LA", "Portuguese"): "Laos", ("LA", "Spanish"): "Laos", ("LA", "German"): "Laos", ("LA", "French"): "Laos",
+    ("LA", "Turkish"): "Laos", ("LA", "Thai"): "ลาว", ("LA", "Russian"): "Лаос", ("LA", "Vietnamese"): "Lào",
+    ("SY", "Portuguese"): "Síria", ("SY", "Spanish"): "Siria", ("SY", "French"): "Syrie",
+    ("SY", "Thai"): "ซีเรีย", ("SY", "Russian"): "Сирия", ("SY", "Vietnamese"): "Syria",
+    ("TR", "Spanish"): "Turquía", ("TR", "Italian"): "Turchia", ("TR", "French"): "Turquie",
+    ("TR", "Thai"): "ตุรกี", ("TR", "Russian"): "Турция",
+    ("TW", "Portuguese"): "Taiwan", ("TW", "German"): "Taiwan", ("TW", "Italian"): "Taiwan",
 }
+# Names whose comma is part of the name, not an inverted "Republic of".
+KEEP_COMMA = {"BQ", "SH"}
 
 
 def main():
@@ -59,7 +81,12 @@ def main():
                 if msgid and t.gettext(msgid) != msgid:
                     value = t.gettext(msgid)
                     break
-            names[col] = FIXES.get((code, col), value or e.get("common_name", e["name"]))
+            value = value or e.get("common_name", e["name"])
+            if ", " in value and code not in KEEP_COMMA:
+                value = value.split(", ")[0]  # "Iran, Islamic Republic of" -> "Iran"
+            names[col] = value
+        for col in LOCALES:
+            names[col] = FIXES.get((code, col), names[col])
         out[code] = names
     # The translations are iso-codes' work: its copyright file ships beside them in the pack.
     (HERE / "LICENSE-iso-codes.txt").write_text(
