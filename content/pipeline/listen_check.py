@@ -39,7 +39,8 @@ HOP = 44          # 1 ms
 WIN = 88          # 2 ms
 LOOKBACK = 30     # frames (ms) for the floor before an onset
 RISE_DB = 6.0     # rise over the floor that makes an onset
-REFRACTORY = 60   # frames (ms) between onsets
+WALKBACK = 12     # frames (ms): an attack rises within this, so an onset is never put earlier
+REFRACTORY = 25   # frames (ms) between onsets
 SEARCH_MS = 50.0
 LIMIT_MS = 10.0
 TILE_KINDS = ("light", "heavy", "SPheavy", "tag01", "tag03")
@@ -47,21 +48,25 @@ LAME = ["lame", "--silent", "-V", "6", "-m", "m", "--resample", "44.1", "--norep
 
 
 def onsets(samples: array, rate: int = RATE) -> list[float]:
-    n = len(samples)
-    diff = [0.0] + [float(samples[i] - samples[i - 1]) for i in range(1, n)]
+    # Lead with silence so a note at 0 s has a floor to rise from.
+    pad = LOOKBACK * HOP + WIN
+    x = [0.0] * pad + [float(v) for v in samples]
+    diff = [0.0] + [x[i] - x[i - 1] for i in range(1, len(x))]
     csum = list(accumulate((d * d for d in diff), initial=0.0))
-    frames = (n - WIN) // HOP
+    frames = (len(x) - WIN) // HOP
     level = [10 * math.log10((csum[k * HOP + WIN] - csum[k * HOP]) / WIN + 1.0) for k in range(frames)]
     found: list[float] = []
     last = -REFRACTORY
     for k in range(LOOKBACK, frames):
-        floor = min(level[k - LOOKBACK:k])
-        if level[k] - floor >= RISE_DB and k - last >= REFRACTORY:
-            # The onset is where the envelope first left the floor by a few dB.
+        before = level[k - LOOKBACK:k]
+        if level[k] - min(before) >= RISE_DB and k - last >= REFRACTORY:
+            # The onset is where the envelope left the level it held before (its median, so a
+            # ringing earlier note does not drag the estimate back) by a few dB.
+            base = statistics.median(before) + 3.0
             j = k
-            while j > k - LOOKBACK and level[j - 1] - floor >= 3.0:
+            while j > k - WALKBACK and level[j - 1] >= base:
                 j -= 1
-            found.append((j * HOP + WIN) / rate)
+            found.append((j * HOP + WIN - pad) / rate)
             last = k
     return found
 
