@@ -83,7 +83,8 @@ struct Game {
   engine::AudioEngine audio{eng, {}};
   cadenza::SoundManager* sm = nullptr;
   Game() {
-    sm = &cadenza::SoundManager::Instance();
+    cadenza::SoundManager::ResetSingleton();
+    sm = cadenza::SoundManager::Instance();
     sm->soundSwitch = [] { return true; };
     sm->effectSource = std::make_unique<NoEffects>();
     sm->Init();
@@ -105,8 +106,9 @@ void BM_GetSouceTime(benchmark::State& state) {
     sum += g.sm->GetSouceTime();
     benchmark::DoNotOptimize(sum);
   }
-  state.counters["allocs_per_call"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+  const long long allocations = g_allocations.load() - before;
+  state.counters["allocs_per_call"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["allocs_total"] = static_cast<double>(allocations);
 }
 BENCHMARK(BM_GetSouceTime);
 
@@ -119,8 +121,9 @@ void BM_CheckNowPlayAndTotalTime(benchmark::State& state) {
     benchmark::DoNotOptimize(p);
     benchmark::DoNotOptimize(t);
   }
-  state.counters["allocs_per_call"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+  const long long allocations = g_allocations.load() - before;
+  state.counters["allocs_per_call"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["allocs_total"] = static_cast<double>(allocations);
 }
 BENCHMARK(BM_CheckNowPlayAndTotalTime);
 
@@ -128,8 +131,9 @@ void BM_PlayOneShot(benchmark::State& state) {
   Game g;
   const long long before = g_allocations.load();
   for (auto _ : state) g.sm->PlayOneShot(cadenza::EnumSoundName::金币获得, 0.5f, 0.0f);
-  state.counters["allocs_per_call"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+  const long long allocations = g_allocations.load() - before;
+  state.counters["allocs_per_call"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["allocs_total"] = static_cast<double>(allocations);
   state.counters["voices_busy"] = g.audio.mixer().active_voices();
 }
 BENCHMARK(BM_PlayOneShot);
@@ -144,8 +148,9 @@ void BM_HeadlessFrameWithMusic(benchmark::State& state) {
     benchmark::DoNotOptimize(g.sm->GetSouceTime());
     if (!g.sm->CheckNowPlay()) g.sm->AudioPlay(g.sm->audioSource->clip(), false);
   }
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+  const long long allocations = g_allocations.load() - before;
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["allocs_total"] = static_cast<double>(allocations);
 }
 BENCHMARK(BM_HeadlessFrameWithMusic);
 

@@ -1,5 +1,7 @@
 #include "engine/audio/clip_loader.hpp"
 
+#include <optional>
+
 #include "engine/audio/mp3_decoder.hpp"
 
 namespace engine {
@@ -45,17 +47,17 @@ Task<ClipPtr> ClipLoader::load_bytes(std::vector<std::uint8_t> bytes, std::strin
 
 void ClipLoader::run() {
   for (;;) {
-    Job job;
+    std::optional<Job> job;  // an idle worker allocates nothing
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
       if (stopping_) return;
-      job = std::move(jobs_.front());
+      job.emplace(std::move(jobs_.front()));
       jobs_.pop_front();
     }
-    Result<ClipPtr> result = job.work();
+    Result<ClipPtr> result = job->work();
     // The promise is only touched on the main thread, when the queue is drained.
-    queue_.post([promise = std::move(job.promise), result = std::move(result)]() mutable {
+    queue_.post([promise = std::move(job->promise), result = std::move(result)]() mutable {
       promise.settle(std::move(result));
     });
   }

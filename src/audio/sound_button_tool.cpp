@@ -18,7 +18,9 @@ void SoundButtonTool::start() {
   }
 }
 
-void SoundButtonTool::ClickSound() { SoundManager::Instance().PlayOneShot(clickSound, SoundValue, 0.0f); }
+void SoundButtonTool::ClickSound() {
+  if (SoundManager* sm = SoundManager::Instance()) sm->PlayOneShot(clickSound, SoundValue, 0.0f);
+}
 
 void SoundToggleTool::start() {
   if (auto* toggle = node().get_component<engine::Toggle>()) {
@@ -30,7 +32,8 @@ void SoundToggleTool::start() {
 }
 
 void SoundToggleTool::ClickSound(bool isOn) {
-  if (isOn) SoundManager::Instance().PlayOneShot(clickSound, SoundValue, 0.0f);
+  if (!isOn) return;
+  if (SoundManager* sm = SoundManager::Instance()) sm->PlayOneShot(clickSound, SoundValue, 0.0f);
 }
 
 }  // namespace cadenza

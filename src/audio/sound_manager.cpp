@@ -10,13 +10,6 @@
 
 namespace cadenza {
 
-SoundManager& SoundManager::Instance() {
-  engine::Engine& eng = engine::Engine::get();
-  if (auto* existing = eng.find_component<SoundManager>()) return *existing;
-  engine::Node& node = eng.persistent().create("SoundManager");
-  return node.add_component<SoundManager>();
-}
-
 bool SoundManager::SoundOn() const {
   if (soundSwitch) return soundSwitch();
   return engine::Storage::prefs().get_bool("isEffect", true);

@@ -1,7 +1,8 @@
 #pragma once
 // The owner of everything the game plays: the music channel (songs and previews; its position is
 // the song clock) and one effect channel per sound effect, registered from the clips labelled
-// "Sound". A scene object named "SoundManager" that survives scene changes. Main thread only.
+// "Sound". A scene-object singleton: the object "SoundManager", kept across scene changes.
+// Main thread only.
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,15 +14,12 @@
 #include "engine/core/node.hpp"
 #include "src/audio/effect_clip_source.hpp"
 #include "src/audio/enum_sound_name.hpp"
+#include "src/shell/singletons.hpp"
 
 namespace cadenza {
 
-class SoundManager final : public engine::Component {
+class SoundManager final : public SceneSingleton<SoundManager> {
  public:
-  // The single instance: the live one in the loaded scenes, else a new persistent object
-  // "SoundManager" holding a new one.
-  static SoundManager& Instance();
-
   // One effect channel per effect, keyed by its member text. Filled as clips arrive; never emptied.
   std::map<std::string, engine::AudioSource*, std::less<>> audioSources;
   // The child "effSouce" that carries every effect channel.

@@ -42,6 +42,7 @@ struct SoundFixture : ::testing::Test {
   bool soundOn = true;
 
   SoundFixture() {
+    SoundManager::ResetSingleton();  // a fresh engine per test
     const std::string mp3 = fixture_bytes();
     dir.write("packages/Sound/labels.json", R"({"*": ["Sound"]})");
     dir.write("packages/Sound/金币获得.mp3", mp3);
@@ -55,7 +56,7 @@ struct SoundFixture : ::testing::Test {
   }
 
   SoundManager& Make() {
-    SoundManager& sm = SoundManager::Instance();
+    SoundManager& sm = *SoundManager::Instance();
     sm.soundSwitch = [this] { return soundOn; };
     sm.effectSource = std::make_unique<PackLabelScanner>(dir / "packages");
     sm.Init();
@@ -104,7 +105,7 @@ TEST_F(SoundFixture, PackScannerFollowsLabelsFiles) {
 TEST_F(SoundFixture, InitBuildsChannelsAndRegistersEffectsFirstKeyWins) {
   test::LogCapture log;
   SoundManager& sm = Make();
-  EXPECT_EQ(&SoundManager::Instance(), &sm) << "one instance";
+  EXPECT_EQ(SoundManager::Instance(), &sm) << "one instance";
   EXPECT_EQ(sm.node().name(), "SoundManager");
   EXPECT_EQ(sm.node().scene(), &eng.persistent()) << "survives scene changes";
   ASSERT_TRUE(sm.audioSource);
@@ -254,7 +255,7 @@ TEST_F(SoundFixture, MusicSurvivesASceneChange) {
   eng.run_frames(3);
   eng.load_scene("Next");
   eng.run_frames(3);
-  EXPECT_EQ(&SoundManager::Instance(), &sm);
+  EXPECT_EQ(SoundManager::Instance(), &sm);
   EXPECT_TRUE(sm.CheckNowPlay());
   EXPECT_NEAR(sm.GetSouceTime(), 6.0f / 60.0f, 1e-4);
 }
@@ -302,10 +303,11 @@ TEST_F(SoundFixture, ButtonAndToggleToolsPlayTheirClickSound) {
 TEST(SoundManagerPack, RegistersEveryEffectOfTheContentPack) {
   const auto packages = std::filesystem::path(CADENZA_SOURCE_DIR) / "content/pack/packages";
   if (!std::filesystem::exists(packages / "Sound/labels.json")) GTEST_SKIP() << "no content pack";
+  SoundManager::ResetSingleton();
   engine::ManualClock clock;
   engine::Engine eng(clock);
   engine::AudioEngine audio(eng, {});
-  SoundManager& sm = SoundManager::Instance();
+  SoundManager& sm = *SoundManager::Instance();
   sm.soundSwitch = [] { return true; };
   sm.effectSource = std::make_unique<PackLabelScanner>(packages);
   sm.Init();
@@ -326,7 +328,7 @@ TEST(SoundManagerPack, RegistersEveryEffectOfTheContentPack) {
 
 TEST_F(SoundFixture, WithAnAssetsServiceEffectsComeFromItsLabelIndex) {
   engine::Assets assets(dir.path());
-  SoundManager& sm = SoundManager::Instance();
+  SoundManager& sm = *SoundManager::Instance();
   sm.soundSwitch = [] { return true; };
   sm.Init();
   test::pump_until(eng, [&] { return sm.PendingEffects() == 0; });
