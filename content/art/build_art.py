@@ -277,8 +277,9 @@ def fonts_list():
     fonts = {
         "Font/cangeryumo": {"family": "Noto Sans CJK SC", "style": "Bold",
                             "fallback": ["Noto Sans:Bold", "Noto Sans Thai:Bold"]},
-        "Font/EleSkinText": {"family": "Noto Sans Mono CJK SC", "style": "Bold",
-                             "fallback": ["Noto Sans Mono:Bold", "Noto Sans Thai:Bold"]},
+        # the arcade skin's combo counter: a slanted display cut for its Latin digits
+        "Font/EleSkinText": {"family": "Noto Sans Display", "style": "BoldItalic",
+                             "fallback": ["Noto Sans CJK SC:Bold", "Noto Sans Thai:Bold"]},
         "Arial.ttf": {"family": "Noto Sans", "style": "Regular",
                       "fallback": ["Noto Sans CJK SC:Regular", "Noto Sans Thai:Regular"]},
     }

@@ -150,6 +150,23 @@ def check_pictures():
     return n
 
 
+def check_fonts():
+    # Every family of the font list is installed (the files fonts-noto-core / fonts-noto-cjk ship).
+    dirs = [pathlib.Path("/usr/share/fonts/truetype/noto"), pathlib.Path("/usr/share/fonts/opentype/noto")]
+    if not any(d.is_dir() for d in dirs):
+        return
+    fonts = json.loads((RES / "Font" / "fonts.json").read_text(encoding="utf-8"))
+    for key, spec in fonts.items():
+        for fam in [f"{spec['family']}:{spec['style']}", *spec["fallback"]]:
+            family, style = fam.split(":")
+            if "CJK" in family:
+                name = f"Noto{'Serif' if 'Serif' in family else 'Sans'}CJK-{style}.ttc"
+            else:
+                name = family.replace(" ", "") + f"-{style}.ttf"
+            if not any((d / name).exists() for d in dirs):
+                fault(f"font {key}: {fam} ({name}) is not installed")
+
+
 def check_words():
     for p in [RES / "屏蔽词.txt", PACK / "web" / "BlockWords.txt"]:
         text = p.read_text(encoding="utf-8")
@@ -180,6 +197,7 @@ def main():
     check_skins()
     n = check_pictures()
     check_words()
+    check_fonts()
     check_ceilings()
     for f in faults:
         print("check_pack:", f, file=sys.stderr)
