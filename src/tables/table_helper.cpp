@@ -1,5 +1,7 @@
 #include "src/tables/table_helper.hpp"
 
+#include "engine/assets/assets.hpp"
+
 #include <openssl/evp.h>
 #include <spdlog/spdlog.h>
 
@@ -57,7 +59,10 @@ void TableHelper::Build() {
   switch (TableTool::Config::LoadMode) {
     case TableTool::LoadMode::Resource: {
       std::optional<std::string> text;
-      if (state().loader) text = state().loader(kResourcePath);
+      if (state().loader)
+        text = state().loader(kResourcePath);
+      else if (engine::Assets::exists())
+        text = engine::Assets::get().pack().load_resource(kResourcePath);
       if (!text) {
         spdlog::error("TableTool: built-in resource \"{}\" is missing", kResourcePath);
         return;

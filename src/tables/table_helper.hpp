@@ -1,7 +1,8 @@
 #pragma once
 // Loads the table file "TableTool/allInOne" once, on first use, and hands out the tables.
-// The text comes from the built-in resources through a loader set at start-up (the asset module
-// owns resources); tests and tools may give the text or a file path directly. Main thread only.
+// The text comes from the built-in resources: through the loader set with SetResourceLoader, else
+// from the current engine::Assets content pack. Tests and tools may give the text or a file path
+// directly. Main thread only.
 #include <filesystem>
 #include <functional>
 #include <memory>

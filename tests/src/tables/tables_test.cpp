@@ -8,6 +8,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "engine/assets/assets.hpp"
+#include "engine/core/engine.hpp"
 #include "src/tables/table_helper.hpp"
 
 using namespace cadenza::Ostrel::Excel2Json::Export;
@@ -293,4 +295,33 @@ TEST(MultiKeyDictionaryTest, IndexerCreatesInnerMapAndContainsKeyNeedsBoth) {
   EXPECT_TRUE(d.ContainsKey("a", 1));
   EXPECT_FALSE(d.ContainsKey("b", 1));
   EXPECT_EQ(d.Count(), 1u);
+}
+
+// The table file the content pipeline ships, read through the content pack like the game does.
+TEST_F(TablesTest, ShippedTableFileLoadsFromTheContentPack) {
+  engine::ManualClock clock;
+  engine::Engine eng(clock);
+  engine::Assets assets(std::string(CADENZA_SOURCE_DIR) + "/content/pack");
+  AllTables& t = TableHelper::AllTables();
+  EXPECT_EQ(log.str().find("TableTool"), std::string::npos) << log.str();
+  EXPECT_EQ(t.languageType.Data.size(), 11u) << "one row per interface language";
+  for (const auto& row : t.languageType.Data) {
+    EXPECT_TRUE(t.languageType.Has("name", row.Name)) << row.Name;
+    EXPECT_LE(static_cast<int>(row.Enum()), 10);
+  }
+  EXPECT_TRUE(t.MusicTable.Has("name", "ALL"));
+  EXPECT_TRUE(t.AALabel.Has("name", "MX"));
+  EXPECT_FALSE(t.FindTableAALabelByName("MX").Order.empty());
+  // Every text key has all eleven languages.
+  for (const auto& row : t.language.Data)
+    for (int l = 0; l <= 10; ++l)
+      EXPECT_FALSE(row.Text(static_cast<EnumLanguageType>(l)).empty()) << row.Name << " language " << l;
+  // Every link of the example table resolves.
+  for (const auto& row : t.linkExample.Data) {
+    EXPECT_NO_THROW({
+      (void)row.ValueExampleLink();
+      (void)row.ArrayExamplesLink();
+      (void)row.EnumExampleLink();
+    }) << row.Name;
+  }
 }
