@@ -12,8 +12,11 @@ void DeviceClock::on_callback(std::uint64_t frames_before, int frames, double st
     first_steady_sec_ = steady_sec;
     pace_ = 1.0;
   } else if (steady_sec - first_steady_sec_ >= kPaceWindowSec) {
+    // Measured over consecutive windows, so a stall long ago stops weighing on the pace.
     const double device_sec = static_cast<double>(frames_before - first_frames_) / rate_hz_;
     pace_ = std::clamp(device_sec / (steady_sec - first_steady_sec_), 0.5, 2.0);
+    first_frames_ = frames_before;
+    first_steady_sec_ = steady_sec;
   }
   have_callback_ = true;
   frames_before_ = frames_before;

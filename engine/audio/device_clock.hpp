@@ -4,7 +4,7 @@
 // The device reports, at each callback, how many frames it had taken before that callback. Between
 // callbacks the time is interpolated with the steady clock, clamped so it never runs past the data
 // handed over. The interpolated value runs at the device's own pace (frames taken per steady
-// second, measured since the first callback: a driver or sound card whose clock differs from the
+// second, measured over windows of a few seconds: a driver or sound card whose clock differs from the
 // steady clock would otherwise leave it lagging), is nudged towards the device position each read
 // and snaps to it past a tolerance (a stall, a device restart). It never runs backwards.
 //
@@ -30,8 +30,8 @@ class DeviceClock {
   static constexpr double kSnapSec = 0.030;
   // Fraction of the remaining error removed at each read.
   static constexpr double kCorrection = 0.1;
-  // The pace is measured once this much steady time has passed since the first callback.
-  static constexpr double kPaceWindowSec = 0.5;
+  // The pace is measured over windows of this much steady time (1 until the first one ends).
+  static constexpr double kPaceWindowSec = 2.0;
 
  private:
   int rate_hz_;

@@ -48,9 +48,31 @@ TEST(DeviceClock, FollowsADeviceThatRunsFastWithoutLagging) {
       frames += kBuffer;
     }
     const double v = clock.now_sec(t);
-    if (t > 2.0) worst = std::max(worst, std::abs(v - t * kPace));
+    if (t > 3.0) worst = std::max(worst, std::abs(v - t * kPace));
   }
   EXPECT_LT(worst, 0.001) << "the clock runs at the device's pace, not the steady clock's";
+}
+
+// The device stops for 300 ms (an underrun) and goes on from where it was: the clock waits for
+// it, then tracks it again within a few seconds, the stall forgotten by the pace.
+TEST(DeviceClock, RecoversItsPaceAfterAStall) {
+  constexpr int kRate = 48000, kBuffer = 480;
+  DeviceClock clock(kRate);
+  std::uint64_t frames = 0;
+  double device_start = 0.0;  // steady time at which the device's frame 0 would have played
+  double worst_late = 0.0, last = -1.0;
+  for (double t = 0.0; t < 15.0; t += 1.0 / 60.0) {
+    if (t >= 3.0 && device_start == 0.0) device_start = 0.3;  // the stall
+    while (device_start + static_cast<double>(frames) / kRate <= t) {
+      clock.on_callback(frames, kBuffer, device_start + static_cast<double>(frames) / kRate);
+      frames += kBuffer;
+    }
+    const double v = clock.now_sec(t);
+    ASSERT_GE(v, last);
+    last = v;
+    if (t > 10.0) worst_late = std::max(worst_late, std::abs(v - (t - device_start)));
+  }
+  EXPECT_LT(worst_late, 0.001);
 }
 
 TEST(DeviceClock, HoldsAtTheBufferEndDuringAStallThenSnaps) {
