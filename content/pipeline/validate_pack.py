@@ -94,6 +94,8 @@ def main() -> int:
         for key in ("musicFile", "json_qvdr"):
             if not (PACK / "web" / r[key]).exists():
                 errs.append(f"{r['musicId']}: catalogue {key} {r[key]} does not exist under web/")
+        if any(not isinstance(v, str) for v in r.values()):
+            errs.append(f"{r['musicId']}: catalogue values must all be text")
         if r.get("ex_level") not in ("easy", "normal", "hard", "crazy"):
             errs.append(f"{r['musicId']}: ex_level {r.get('ex_level')!r}")
 
