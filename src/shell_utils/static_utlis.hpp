@@ -82,7 +82,7 @@ class StaticUtlis {
   // Appends `bytes` to the file at `path`, creating its folders and the file when missing. The
   // file work runs on a worker thread; the task settles on the main thread (Engine::get().queue()).
   // The file is replaced atomically (old content + bytes go to a temporary that is renamed over
-  // it), so a crash never leaves a torn cache file.
+  // it), so a crash never leaves a torn cache file. The Engine must outlive the write.
   static engine::Task<engine::Unit> WriteByteToFile(std::string path, std::string bytes);
   static bool HasFile(const std::string& path);
   // Deletes the file; a missing file is not an error. Returns false (and logs) on failure.
