@@ -80,6 +80,33 @@ void BM_WritesAndSaves1k(benchmark::State& state) {
 }
 BENCHMARK(BM_WritesAndSaves1k)->Unit(benchmark::kMillisecond);
 
+// The same writes without save(): each is still committed and durable; only the checkpoint is left
+// to SQLite's automatic one.
+void BM_Writes1k(benchmark::State& state) {
+  auto dir = bench_dir("writes-only");
+  auto store = engine::PrefStore::open(dir / "prefs.db");
+  int v = 0;
+  for (auto _ : state)
+    for (int n = 0; n < 1000; ++n) store->set_int("coin" + std::to_string(n % 50), ++v);
+  state.counters["writes/s"] = benchmark::Counter(1000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  store.reset();
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_Writes1k)->Unit(benchmark::kMillisecond);
+
+void BM_Writes1kInOneBatch(benchmark::State& state) {
+  auto dir = bench_dir("writes-batch");
+  auto store = engine::PrefStore::open(dir / "prefs.db");
+  int v = 0;
+  for (auto _ : state) {
+    engine::PrefStore::Batch batch(*store);
+    for (int n = 0; n < 1000; ++n) store->set_int("coin" + std::to_string(n % 50), ++v);
+  }
+  store.reset();
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_Writes1kInOneBatch)->Unit(benchmark::kMillisecond);
+
 void BM_TableLookupByName(benchmark::State& state) {
   using namespace cadenza::Ostrel::Excel2Json::Export;
   std::ifstream in(std::string(CADENZA_SOURCE_DIR) + "/tests/src/tables/fixtures/allInOne.json");

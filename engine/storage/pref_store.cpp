@@ -204,7 +204,20 @@ void PrefStore::delete_all() {
 }
 
 void PrefStore::save() {
-  if (db_ && !in_memory_) exec(db_, "PRAGMA wal_checkpoint(PASSIVE)");
+  if (db_ && !in_memory_ && batch_depth_ == 0) exec(db_, "PRAGMA wal_checkpoint(PASSIVE)");
+}
+
+PrefStore::Batch::Batch(PrefStore& store) : store_(store) {
+  if (store_.batch_depth_++ == 0 && store_.db_) exec(store_.db_, "BEGIN IMMEDIATE");
+}
+
+PrefStore::Batch::~Batch() {
+  if (--store_.batch_depth_ == 0 && store_.db_) {
+    if (!exec(store_.db_, "COMMIT")) {
+      spdlog::error("prefs: a batch of writes could not be committed");
+      exec(store_.db_, "ROLLBACK");
+    }
+  }
 }
 
 }  // namespace engine

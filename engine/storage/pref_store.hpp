@@ -52,6 +52,20 @@ class PrefStore {
   // Folds the write-ahead log into the database file.
   void save();
 
+  // Groups writes into one transaction (one disk sync instead of one per write), for screens
+  // that book many values at once. The writes are committed together when the outermost Batch
+  // ends; a crash before that loses the whole group, never part of it. Reads inside see them.
+  class Batch {
+   public:
+    explicit Batch(PrefStore& store);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    PrefStore& store_;
+  };
+
   const std::filesystem::path& file() const { return file_; }
   bool in_memory() const { return in_memory_; }
 
@@ -71,6 +85,7 @@ class PrefStore {
 
   std::filesystem::path file_;
   bool in_memory_ = false;
+  int batch_depth_ = 0;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* select_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;

@@ -89,6 +89,27 @@ TEST_F(PrefStoreTest, DeleteKeyAndDeleteAll) {
   EXPECT_FALSE(s->has_key("b"));
 }
 
+TEST_F(PrefStoreTest, BatchCommitsItsWritesTogether) {
+  {
+    auto s = PrefStore::open(dir / "prefs.db");
+    auto other = PrefStore::open(dir / "prefs.db");  // a second connection sees only commits
+    {
+      PrefStore::Batch outer(*s);
+      s->set_int("coinNum", 10);
+      {
+        PrefStore::Batch inner(*s);
+        s->set_string("SkinName", "Neon");
+      }
+      EXPECT_EQ(s->get_int("coinNum", 0), 10) << "visible inside the batch";
+      EXPECT_EQ(other->get_int("coinNum", 0), 0) << "not committed before the outer batch ends";
+    }
+    EXPECT_EQ(other->get_int("coinNum", 0), 10);
+    EXPECT_EQ(other->get_string("SkinName", ""), "Neon");
+  }
+  auto s = PrefStore::open(dir / "prefs.db");
+  EXPECT_EQ(s->get_int("coinNum", 0), 10);
+}
+
 TEST_F(PrefStoreTest, SaveFoldsTheLogIntoTheDatabaseFile) {
   auto s = PrefStore::open(dir / "prefs.db");
   s->set_string("SkinName", "Classic");
