@@ -93,6 +93,8 @@ void FrameHub::update(float delta_sec) {
 void FrameHub::late_update(float delta_sec) {
   EventLateUpdate.Run(delta_sec);
   RunOnceStack(LateUpdateOnceStack);
+  // The loop ends after the frame in which quitting was requested.
+  if (engine::Engine::get().quit_requested()) AppQuit();
 }
 
 void FrameHub::AppQuit() {

@@ -8,7 +8,8 @@
 //   update pass:  EventUpdate, EventUpdateSpecialForCharacter, EventUpdateSpecialForEnemy,
 //                 EventUpdate_After, then the one-time actions, then the update once-stack
 //   late pass:    EventLateUpdate, then the late once-stack
-//   AppQuit():    EventAppQuit, once (also when the hub is destroyed without it)
+//   AppQuit():    EventAppQuit, once: at the late pass of the frame in which Engine::request_quit
+//                 was called, or when the hub is destroyed, whichever comes first
 //
 // Once-stacks: each pushed action runs exactly once, at the next run of its pass, last pushed
 // first, and is removed when it runs. An action pushed while its stack is being run waits for

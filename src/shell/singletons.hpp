@@ -26,9 +26,10 @@ std::string short_type_name(const char* mangled);
 template <class T>
 class SceneSingleton : public engine::Component {
  public:
-  // Null while the application shuts down (after an instance of T was destroyed).
+  // Null while the application shuts down (after an instance of T was destroyed) or when there
+  // is no engine.
   static T* Instance() {
-    if (bAppQuitting) {
+    if (bAppQuitting || !engine::Engine::exists()) {
       instance = nullptr;
       return nullptr;
     }
@@ -79,6 +80,7 @@ class PlacedSingleton : public engine::Component {
  public:
   static T* Instance() {
     if (instance) return instance;
+    if (!engine::Engine::exists()) return nullptr;
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (!instance) {
       if (T* found = engine::Engine::get().find_component<T>()) {

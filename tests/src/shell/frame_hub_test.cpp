@@ -119,7 +119,12 @@ TEST_F(FrameHubTest, AppQuitRunsItsHandlersOnce) {
   FrameHub* hub = FrameHub::Instance();
   int quits = 0;
   hub->EventAppQuit.Add({&quits}, [&](float) { ++quits; });
+  eng->step();
+  EXPECT_EQ(quits, 0);
+  eng->request_quit();
+  eng->step();
+  EXPECT_EQ(quits, 1) << "run in the frame quitting was asked in";
   hub->AppQuit();
-  hub->AppQuit();
-  EXPECT_EQ(quits, 1);
+  eng->step();
+  EXPECT_EQ(quits, 1) << "once";
 }

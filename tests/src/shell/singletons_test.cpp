@@ -84,3 +84,11 @@ TEST(ShortTypeName, DropsNamespacesButNotTemplateArguments) {
   EXPECT_EQ(short_type_name(typeid(cadenza::FrameHub).name()), "FrameHub");
   EXPECT_EQ(short_type_name(typeid(std::vector<int>).name()).rfind("vector<int", 0), 0u);
 }
+
+TEST(SingletonWithoutEngine, SceneAndPlacedSingletonsGiveNothing) {
+  ASSERT_FALSE(engine::Engine::exists());
+  Service::ResetSingleton();
+  Placed::ResetSingleton();
+  EXPECT_EQ(Service::Instance(), nullptr);
+  EXPECT_EQ(Placed::Instance(), nullptr);
+}
