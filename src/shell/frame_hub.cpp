@@ -4,11 +4,13 @@
 
 namespace cadenza {
 
-void HandlerList::Add(HandlerKey key, Handler handler) { entries_.push_back({key, std::move(handler), true}); }
+void HandlerList::Add(HandlerKey key, Handler handler) {
+  entries_.push_back(std::make_unique<Entry>(Entry{key, std::move(handler), true}));
+}
 
 bool HandlerList::Remove(HandlerKey key) {
   for (std::size_t i = entries_.size(); i-- > 0;) {
-    Entry& e = entries_[i];
+    Entry& e = *entries_[i];
     if (e.live && e.key == key) {
       e.live = false;
       if (running_ == 0) Compact();
@@ -20,11 +22,11 @@ bool HandlerList::Remove(HandlerKey key) {
 
 std::size_t HandlerList::Count(HandlerKey key) const {
   return static_cast<std::size_t>(
-      std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.live && e.key == key; }));
+      std::count_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e->live && e->key == key; }));
 }
 
 std::size_t HandlerList::Size() const {
-  return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.live; }));
+  return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return e->live; }));
 }
 
 void HandlerList::Run(float delta_sec) {
@@ -32,16 +34,15 @@ void HandlerList::Run(float delta_sec) {
   ++running_;
   const std::size_t n = entries_.size();  // entries added by a handler wait for the next run
   for (std::size_t i = 0; i < n; ++i) {
-    if (!entries_[i].live) continue;
-    // A copy: the handler may add entries (reallocating) or remove itself while it runs.
-    Handler h = entries_[i].handler;
-    h(delta_sec);
+    // The entry itself stays alive while it runs: removal only marks it until the run ends.
+    Entry* e = entries_[i].get();
+    if (e->live) e->handler(delta_sec);
   }
   if (--running_ == 0) Compact();
 }
 
 void HandlerList::Compact() {
-  std::erase_if(entries_, [](const Entry& e) { return !e.live; });
+  std::erase_if(entries_, [](const auto& e) { return !e->live; });
 }
 
 void FrameHub::AddOneTimeAction(float time_sec, std::function<void()> action) {

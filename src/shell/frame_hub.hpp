@@ -21,6 +21,7 @@
 // Main thread only.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "src/shell/singletons.hpp"
@@ -50,7 +51,8 @@ class HandlerList {
     bool live = true;
   };
   void Compact();
-  std::vector<Entry> entries_;
+  // Entries stay put while handlers run (no copy of a handler per frame, no allocation).
+  std::vector<std::unique_ptr<Entry>> entries_;
   int running_ = 0;
 };
 
