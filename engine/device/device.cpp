@@ -192,18 +192,22 @@ std::string Device::device_id() {
 
 std::string load_or_create_device_id(const std::filesystem::path& dir) {
   const auto path = dir / "device_id";
+  std::string id;
   {
     std::ifstream in(path);
-    std::string id;
-    if (in && std::getline(in, id)) {
-      if (is_hex_id(id)) return id;
+    if (in && std::getline(in, id) && !is_hex_id(id)) {
       spdlog::warn("device id file {} is malformed; making a new id", path.string());
+      id.clear();
     }
   }
-  std::string id = fresh_id();
+  if (is_hex_id(id)) return id;
+  id = fresh_id();
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  if (!write_file_atomically(path, id + "\n"))
+  std::string line;
+  line.reserve(id.size() + 1);
+  line.append(id).push_back('\n');
+  if (!write_file_atomically(path, line))
     spdlog::error("cannot write device id file {}; the id lasts for this run only", path.string());
   return id;
 }

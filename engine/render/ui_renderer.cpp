@@ -162,6 +162,44 @@ bool UiRenderer::apply_clip(Canvas& canvas) {
   return true;
 }
 
+namespace {
+
+// A quad as quad() builds it (two triangles, one colour, edges on the axes, texture coordinates
+// growing with x and y) can be drawn as a plain copy or fill, which is much cheaper than general
+// triangles on the software renderer.
+bool axis_quad(const SDL_Vertex* v, SDL_FRect& dst, SDL_FPoint& uv0, SDL_FPoint& uv1) {
+  auto same_color = [&](int i) {
+    return v[i].color.r == v[0].color.r && v[i].color.g == v[0].color.g && v[i].color.b == v[0].color.b &&
+           v[i].color.a == v[0].color.a;
+  };
+  for (int i = 1; i < 6; ++i)
+    if (!same_color(i)) return false;
+  const auto& a = v[0];  // x0, bottom
+  const auto& b = v[1];  // x0, top
+  const auto& c = v[2];  // x1, top
+  const auto& d = v[5];  // x1, bottom
+  auto eq = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+    return p.position.x == q.position.x && p.position.y == q.position.y && p.tex_coord.x == q.tex_coord.x &&
+           p.tex_coord.y == q.tex_coord.y;
+  };
+  if (!eq(v[3], a) || !eq(v[4], c)) return false;
+  if (a.position.x != b.position.x || b.position.y != c.position.y || c.position.x != d.position.x ||
+      d.position.y != a.position.y)
+    return false;
+  if (a.tex_coord.x != b.tex_coord.x || b.tex_coord.y != c.tex_coord.y || c.tex_coord.x != d.tex_coord.x ||
+      d.tex_coord.y != a.tex_coord.y)
+    return false;
+  // Window y points down: b is the top edge.
+  if (!(c.position.x > a.position.x && a.position.y > b.position.y)) return false;
+  if (!(c.tex_coord.x >= a.tex_coord.x && a.tex_coord.y >= b.tex_coord.y)) return false;
+  dst = {a.position.x, b.position.y, c.position.x - a.position.x, a.position.y - b.position.y};
+  uv0 = {a.tex_coord.x, b.tex_coord.y};
+  uv1 = {c.tex_coord.x, a.tex_coord.y};
+  return true;
+}
+
+}  // namespace
+
 void UiRenderer::submit(const VertexStream& tris, SDL_Texture* texture, Canvas& canvas) {
   if (tris.size() < 3) return;
   verts_.clear();
@@ -173,6 +211,43 @@ void UiRenderer::submit(const VertexStream& tris, SDL_Texture* texture, Canvas& 
                       {v.uv.x, v.uv.y}});
   }
   const int n = static_cast<int>(verts_.size() / 3 * 3);
+  if (n % 6 == 0) {
+    int tw = 0, th = 0;
+    if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    bool all = true;
+    for (int i = 0; all && i < n; i += 6) {
+      SDL_FRect dst;
+      SDL_FPoint uv0, uv1;
+      all = axis_quad(&verts_[static_cast<std::size_t>(i)], dst, uv0, uv1);
+    }
+    if (all) {
+      for (int i = 0; i < n; i += 6) {
+        SDL_FRect dst;
+        SDL_FPoint uv0, uv1;
+        const SDL_Vertex* v = &verts_[static_cast<std::size_t>(i)];
+        axis_quad(v, dst, uv0, uv1);
+        if (!texture) {
+          SDL_SetRenderDrawColor(renderer_, v->color.r, v->color.g, v->color.b, v->color.a);
+          SDL_RenderFillRectF(renderer_, &dst);
+          continue;
+        }
+        const int sx0 = static_cast<int>(std::lround(uv0.x * static_cast<float>(tw)));
+        const int sy0 = static_cast<int>(std::lround(uv0.y * static_cast<float>(th)));
+        const int sx1 = static_cast<int>(std::lround(uv1.x * static_cast<float>(tw)));
+        const int sy1 = static_cast<int>(std::lround(uv1.y * static_cast<float>(th)));
+        if (sx1 <= sx0 || sy1 <= sy0) continue;
+        const SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
+        SDL_SetTextureColorMod(texture, v->color.r, v->color.g, v->color.b);
+        SDL_SetTextureAlphaMod(texture, v->color.a);
+        SDL_RenderCopyF(renderer_, texture, &src, &dst);
+      }
+      if (texture) {
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+      }
+      return;
+    }
+  }
   if (SDL_RenderGeometry(renderer_, texture, verts_.data(), n, nullptr, 0) != 0)
     spdlog::warn("SDL_RenderGeometry failed: {}", SDL_GetError());
 }
