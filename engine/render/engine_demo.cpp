@@ -129,11 +129,11 @@ void build_engine_demo(Scene& scene) {
   frame.type = Image::Type::Sliced;
   Node& viewport = place(frame.node(), "Viewport", {40, 40, 820, 820});
   viewport.add_component<RectMask>();
-  Text& list = text(viewport, "Languages", {0, -260, 820, 1120},
+  Text& list = text(viewport, "Languages", {0, -300, 820, 1120},
                     "English\n简体中文\nPortuguês\nEspañol\nTiếng Việt\nDeutsch\nItaliano\nFrançais\nTürkçe\n"
                     "ประเทศไทย\nрусский",
                     64, TextAnchor::UpperLeft);
-  list.line_spacing = 1.05f;
+  list.line_spacing = 1.02f;
   list.color = {1.0f, 0.93f, 0.7f, 1};
 
   // Filled images: a horizontal bar, a vertical bar, a radial ring.
