@@ -6,6 +6,11 @@ if(CADENZA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Heavy headers almost every file includes, parsed once per target instead of once per file:
+# this roughly halves a fresh build on a two-core machine.
+set(CADENZA_PCH_HEADERS <algorithm> <functional> <map> <memory> <optional> <string> <string_view>
+    <unordered_map> <variant> <vector> <spdlog/spdlog.h> <nlohmann/json.hpp>)
+
 # cadenza_library(NAME [SOURCES files...] [DEPS targets...])
 # A static library for one module folder; sources default to the folder's *.cpp.
 function(cadenza_library name)
@@ -17,7 +22,8 @@ function(cadenza_library name)
   target_compile_options(${name} PRIVATE ${CADENZA_WARNINGS})
   # Includes are rooted at the layer: #include "engine/core/node.hpp", "src/gameplay/sliders.hpp".
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} spdlog::spdlog nlohmann_json::nlohmann_json)
+  target_precompile_headers(${name} PRIVATE ${CADENZA_PCH_HEADERS})
   set_property(GLOBAL APPEND PROPERTY CADENZA_LIBRARIES ${name})
 endfunction()
 
@@ -31,7 +37,9 @@ function(cadenza_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${CADENZA_WARNINGS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main
+                        spdlog::spdlog nlohmann_json::nlohmann_json)
+  target_precompile_headers(${name} PRIVATE ${CADENZA_PCH_HEADERS} <gtest/gtest.h>)
   target_compile_definitions(${name} PRIVATE
     CADENZA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CADENZA_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
