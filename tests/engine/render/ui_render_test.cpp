@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/canvas_group.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/mesh.hpp"
 #include "engine/ui/rect_mask.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
@@ -290,6 +292,49 @@ TEST_F(UiRenderTest, TextIsDrawnTintedInsideItsRectangle) {
       inside += green(p) > 200;
     }
   EXPECT_GT(inside, 150);
+}
+
+// Recolours every vertex: top vertices blue, bottom ones red (a vertical gradient).
+class TestGradient : public engine::Component, public engine::MeshModifier {
+ public:
+  int calls = 0;
+  void modify_mesh(engine::VertexStream& tris) override {
+    ++calls;
+    float lo = 1e9f, hi = -1e9f;
+    for (const auto& v : tris) {
+      lo = std::min(lo, v.position.y);
+      hi = std::max(hi, v.position.y);
+    }
+    for (auto& v : tris) v.color = v.position.y > (lo + hi) / 2 ? engine::Color{0, 0, 1, 1} : engine::Color{1, 0, 0, 1};
+  }
+};
+
+TEST_F(UiRenderTest, MeshModifiersRecolourTextAndImages) {
+  auto& n = place(*canvas_node, "Label", {0, 0, kW, kH});
+  auto& t = n.add_component<engine::Text>("HHHH");
+  t.font_size = 60;
+  t.color = {0, 1, 0, 1};
+  t.alignment = engine::TextAnchor::MiddleCenter;
+  auto& g = n.add_component<TestGradient>();
+  auto& img = image({0, 0, 20, 100}, kRedC);
+  auto& g2 = img.node().add_component<TestGradient>();
+  draw();
+  EXPECT_EQ(g.calls, 1);
+  EXPECT_EQ(g2.calls, 1);
+  int blueish = 0, reddish = 0, greenish = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 25; x < kW; ++x) {
+      const Uint32 p = at(x, y);
+      blueish += blue(p) > 100;
+      reddish += red(p) > 100;
+      greenish += green(p) > 100;
+    }
+  EXPECT_GT(blueish, 50);
+  EXPECT_GT(reddish, 50);
+  EXPECT_EQ(greenish, 0);  // the text colour was replaced
+  EXPECT_GT(blue(at(10, 95)), 200);  // colours blend from the red bottom to the blue top
+  EXPECT_LT(red(at(10, 95)), 40);
+  EXPECT_GT(red(at(10, 5)), 200);
 }
 
 TEST_F(UiRenderTest, UnchangedTextIsRasterisedOnceAndDroppedWhenUnused) {
