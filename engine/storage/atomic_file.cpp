@@ -37,7 +37,7 @@ bool write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-bool write_file_atomic(const fs::path& path, std::string_view bytes, std::string* error) {
+bool write_file_atomic(const fs::path& path, std::string_view bytes, std::string* error, unsigned mode) {
   std::error_code ec;
   fs::path dir = path.parent_path();
   if (!dir.empty()) {
@@ -49,7 +49,7 @@ bool write_file_atomic(const fs::path& path, std::string_view bytes, std::string
   fs::path tmp = path;
   tmp += ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
 
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) return fail(error, "cannot open " + tmp.string() + ": " + std::strerror(errno));
   bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
   int saved = errno;

@@ -5,7 +5,6 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <spdlog/spdlog.h>
-#include <sys/stat.h>
 
 #include <cctype>
 #include <charconv>
@@ -220,7 +219,7 @@ PrefSecret load_pref_secret(const std::filesystem::path& data_dir, std::string_v
     spdlog::critical("no random bytes for the prefs key");
   }
   std::string body = hex(s.data(), s.size()) + "\n";
-  if (write_file_atomic(file, body)) ::chmod(file.c_str(), 0600);
+  write_file_atomic(file, body, nullptr, 0600);
   OPENSSL_cleanse(body.data(), body.size());
   return s;
 }

@@ -137,7 +137,8 @@ TEST_F(SecurePrefStoreTest, SecretFromSettingOrFile) {
   auto a = engine::load_pref_secret(dir);
   auto b = engine::load_pref_secret(dir);
   EXPECT_EQ(a, b) << "the key file is reused";
-  EXPECT_EQ(std::filesystem::status(dir / "prefs.key").permissions() & std::filesystem::perms::others_read,
+  EXPECT_EQ(std::filesystem::status(dir / "prefs.key").permissions() &
+                (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
             std::filesystem::perms::none);
   std::string hex(64, '0');
   hex[63] = 'f';
