@@ -1,0 +1,59 @@
+#pragma once
+// What the play screen reaches outside gameplay: the song's chart text and clip, the rewarded
+// advert, analytics events, the coin total and the next-song choice. Each is a replaceable
+// function so the screen runs (and is tested) before the catalogue, content loaders, advert panel
+// and SDK facade exist; the defaults read the content pack and keep the no-advert path.
+// Main thread only.
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/audio/audio_clip.hpp"
+#include "engine/core/task.hpp"
+
+namespace cadenza {
+
+struct PlayServices {
+  // Chart text and audio clip of a song id. Defaults: the pack's web/json/<id>.json and
+  // web/bgm/<id>.mp3 (decoded on the audio loader thread).
+  static inline std::function<engine::Task<std::string>(const std::string& id)> loadJson;
+  static inline std::function<engine::Task<engine::ClipPtr>(const std::string& id)> loadClip;
+
+  // Rewarded advert for `kind` ("life", "sliders"): exactly one of the callbacks runs, later or
+  // at once. Default: no video, the failure path.
+  static inline std::function<void(const std::string& kind, std::function<void()> success,
+                                   std::function<void()> failure)>
+      showRewarded;
+
+  // Analytics: an event with alternating keys and values. Default: a debug log line.
+  static inline std::function<void(const std::string& event, const std::vector<std::string>& kv)>
+      dotEvent;
+
+  // Adds coins won in a song to the player's coin total. Default: the obfuscating store's
+  // "coinNum" (default 200).
+  static inline std::function<void(int coins)> addCoins;
+
+  // The song proposed after `musicId` and the songs to prefetch (in order). Default: the next
+  // entries of the pack catalogue's play order.
+  static inline std::function<std::string(const std::string& musicId)> nextSong;
+  static inline std::function<std::vector<std::string>(const std::string& musicId)> prefetchSongs;
+
+  // Banner advert (shown on the ready screen, hidden when leaving). Default: a log line.
+  static inline std::function<void(bool show)> banner;
+
+  // Puts every default back (tests call it between cases).
+  static void ResetDefaults();
+
+  // Helpers that fall back to the defaults when a function is empty.
+  static engine::Task<std::string> LoadJson(const std::string& id);
+  static engine::Task<engine::ClipPtr> LoadClip(const std::string& id);
+  static void ShowRewarded(const std::string& kind, std::function<void()> success,
+                           std::function<void()> failure);
+  static void DotEvent(const std::string& event, const std::string& field, const std::string& value);
+  static void DoEventMultiple(const std::string& event, std::vector<std::string> kv);
+  static void AddCoins(int coins);
+  static void Banner(bool show);
+};
+
+}  // namespace cadenza
