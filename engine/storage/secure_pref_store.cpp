@@ -3,6 +3,8 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <openssl/core_names.h>
+#include <openssl/params.h>
 #include <openssl/rand.h>
 #include <spdlog/spdlog.h>
 
@@ -30,6 +32,31 @@ std::array<std::uint8_t, 32> hmac(const std::uint8_t* key, std::size_t key_len,
   unsigned int len = 0;
   HMAC(EVP_sha256(), key, static_cast<int>(key_len), reinterpret_cast<const unsigned char*>(data.data()),
        data.size(), out.data(), &len);
+  return out;
+}
+
+std::shared_ptr<void> keyed_mac(const std::array<std::uint8_t, 32>& key) {
+  static EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+  EVP_MAC_CTX* ctx = mac ? EVP_MAC_CTX_new(mac) : nullptr;
+  char digest[] = "SHA256";
+  OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_construct_end()};
+  if (!ctx || EVP_MAC_init(ctx, key.data(), key.size(), params) != 1) {
+    spdlog::critical("secure prefs: HMAC-SHA256 is not available");
+    EVP_MAC_CTX_free(ctx);
+    return nullptr;
+  }
+  return std::shared_ptr<void>(ctx, [](void* p) { EVP_MAC_CTX_free(static_cast<EVP_MAC_CTX*>(p)); });
+}
+
+std::array<std::uint8_t, 32> mac_of(const std::shared_ptr<void>& keyed, std::string_view data) {
+  std::array<std::uint8_t, 32> out{};
+  if (!keyed) return out;
+  EVP_MAC_CTX* c = EVP_MAC_CTX_dup(static_cast<EVP_MAC_CTX*>(keyed.get()));
+  std::size_t len = 0;
+  if (!c || EVP_MAC_update(c, reinterpret_cast<const unsigned char*>(data.data()), data.size()) != 1 ||
+      EVP_MAC_final(c, out.data(), &len, out.size()) != 1)
+    spdlog::error("secure prefs: HMAC failed");
+  EVP_MAC_CTX_free(c);
   return out;
 }
 
@@ -112,13 +139,13 @@ std::string tag_input(std::string_view key, std::string_view iv_and_ct) {
 }  // namespace
 
 PrefCodec::PrefCodec(const PrefSecret& secret) {
-  name_key_ = hmac(secret.data(), secret.size(), "cadenza prefs: key names");
+  name_mac_ = keyed_mac(hmac(secret.data(), secret.size(), "cadenza prefs: key names"));
   enc_key_ = hmac(secret.data(), secret.size(), "cadenza prefs: value cipher");
-  mac_key_ = hmac(secret.data(), secret.size(), "cadenza prefs: value tag");
+  tag_mac_ = keyed_mac(hmac(secret.data(), secret.size(), "cadenza prefs: value tag"));
 }
 
 std::string PrefCodec::stored_key(std::string_view key) const {
-  auto h = hmac(name_key_.data(), name_key_.size(), key);
+  auto h = mac_of(name_mac_, key);
   std::string out = "#";  // appended, not "#" + ...: GCC 12 -O3 warns falsely on that form
   out += hex(h.data(), 16);
   return out;
@@ -134,7 +161,7 @@ std::string PrefCodec::encode(std::string_view key, Kind kind, std::string_view 
   Bytes ct;
   aes_ctr(enc_key_, iv, plain, ct);
   body += ct;
-  auto tag = hmac(mac_key_.data(), mac_key_.size(), tag_input(key, body));
+  auto tag = mac_of(tag_mac_, tag_input(key, body));
   body.append(reinterpret_cast<const char*>(tag.data()), tag.size());
   return std::string(kPrefix) + base64_encode(body);
 }
@@ -145,7 +172,7 @@ std::optional<PrefCodec::Value> PrefCodec::decode(std::string_view key, std::str
   if (!body || body->size() < kIvSize + 1 + kTagSize) return std::nullopt;
   std::string_view all(*body);
   std::string_view signed_part = all.substr(0, all.size() - kTagSize);
-  auto want = hmac(mac_key_.data(), mac_key_.size(), tag_input(key, signed_part));
+  auto want = mac_of(tag_mac_, tag_input(key, signed_part));
   if (CRYPTO_memcmp(want.data(), all.data() + signed_part.size(), kTagSize) != 0) return std::nullopt;
   Bytes plain;
   if (!aes_ctr(enc_key_, reinterpret_cast<const std::uint8_t*>(all.data()), signed_part.substr(kIvSize),

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,9 +42,10 @@ class PrefCodec {
   std::optional<Value> decode(std::string_view key, std::string_view stored) const;
 
  private:
-  std::array<std::uint8_t, 32> name_key_{};
   std::array<std::uint8_t, 32> enc_key_{};
-  std::array<std::uint8_t, 32> mac_key_{};
+  // HMAC contexts keyed once and copied per use (keying and algorithm lookup are the slow part).
+  std::shared_ptr<void> name_mac_;
+  std::shared_ptr<void> tag_mac_;
 };
 
 class SecurePrefStore {
