@@ -1,0 +1,77 @@
+#pragma once
+// The process-wide owner of the game's services (catalogue, configuration, player state,
+// localisation, remote storage) and of the persisted song selection. A scene singleton: it
+// survives scene changes. Other screens reach the services through GameManager::Instance().
+//
+// The start-up sequence (init, LoadScene, the network checks, remote configuration) is built on
+// top of this class; what is here is the state it shares and the selection rules. Main thread.
+#include <memory>
+#include <string>
+
+#include "engine/audio/audio_clip.hpp"
+#include "src/catalogue/country_id.hpp"
+#include "src/catalogue/music_center.hpp"
+#include "src/shell/config_center.hpp"
+#include "src/shell/singletons.hpp"
+
+namespace cadenza {
+
+class LanguageManager;
+class PlayerCenter;
+class MyTencentCloudTool;
+
+class GameManager final : public SceneSingleton<GameManager> {
+ public:
+  // Country and screen.
+  CountryID userCountryId = CountryID::ALL;
+  std::string userCountry;
+  float scale = 1.0f;
+  float screenwidth = 1080.0f;
+  float screenHeight = 2359.0f;
+
+  // Songs playing or prepared.
+  engine::ClipPtr playingItem;       // the hall's preview clip
+  engine::ClipPtr NextAudioClip;     // prepared for the results screen
+  std::string backgroundPlaying;     // id of the hall's preview song
+  std::string newPlayerMusicName = "EN001";
+  std::string rc_musiclist;          // name of the song list in force
+
+  // Services (created by the start-up sequence; shared_ptr so their headers are not needed here).
+  std::shared_ptr<LanguageManager> languageManager;
+  std::unique_ptr<MusicCenter> musicCenter;
+  std::unique_ptr<ConfigCenter> configCenter;
+  std::shared_ptr<PlayerCenter> playerCenter;
+  MyTencentCloudTool* tool = nullptr;
+
+  int checkLoginTime = 0;            // offline allowance; only goes down during a run
+  bool downloadRankingList = false;
+
+  // Creates the catalogue (which starts region detection) and wires its hooks to this manager:
+  // the selection, the first-run song. The start-up sequence adds the player center, language
+  // and analytics hooks when it creates those services.
+  MusicCenter& CreateMusicCenter(engine::PrefStore* prefs = nullptr, engine::SecurePrefStore* secure = nullptr,
+                                 std::filesystem::path dataDir = {});
+
+  // Selection. SelectedMusic: the stored "SelectedMusic", else newPlayerMusicName. Setting a
+  // different song costs one unit of the offline allowance; the value is stored either way.
+  std::string SelectedMusic() const;
+  void SetSelectedMusic(const std::string& value);
+  const std::string& NewPlayerMusic() const { return newPlayerMusicName; }
+  void SetNewPlayerMusic(const std::string& value) { newPlayerMusicName = value; }
+
+  // The song list: the default handler and the remote one (key "music_list").
+  void SetMusicList();
+  void SetMusicList(const std::string& text);
+
+  // ALL on devices; userCountry is then the empty text.
+  CountryID UserCountryId();
+  // Setting either updates scale = min(width / 1080, height / 2359, 1).
+  void SetScreenWidth(float value);
+  void SetScreenHeight(float value);
+
+ private:
+  engine::PrefStore& prefs() const;
+  void UpdateScale();
+};
+
+}  // namespace cadenza
