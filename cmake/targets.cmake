@@ -3,7 +3,9 @@
 set(CADENZA_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers
     # GCC 12's optimiser reports these from inside libstdc++ on correct code (-O2 and up);
     # they stay warnings so a real one is still seen. Clang knows none of them.
-    $<$<CXX_COMPILER_ID:GNU>:-Wno-error=maybe-uninitialized -Wno-error=stringop-overflow -Wno-error=restrict>)
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-error=maybe-uninitialized>
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-error=stringop-overflow>
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-error=restrict>)
 if(CADENZA_SANITIZE)
   add_compile_options(-O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
