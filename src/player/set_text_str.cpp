@@ -1,0 +1,65 @@
+#include "src/player/set_text_str.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include "src/player/language_manager.hpp"
+
+namespace cadenza {
+
+namespace {
+// The node that holds `text` among `near` and its descendants (texts are set by the screen
+// builder, normally on this node or a child).
+engine::Node* OwnerOf(engine::Node& near, const engine::Text* text) {
+  if (!text) return nullptr;
+  for (std::size_t i = 0; i < near.component_count(); ++i)
+    if (&near.component(i) == text) return &near;
+  for (std::size_t i = 0; i < near.child_count(); ++i)
+    if (auto* n = OwnerOf(*near.child(i), text)) return n;
+  return nullptr;
+}
+}  // namespace
+
+LanguageManager* SetTextStr::Manager() const { return manager ? manager : LanguageManager::Current(); }
+
+void SetTextStr::awake() {
+  if (!m_Content) m_Content = node().get_component<engine::Text>();
+  auto* mgr = Manager();
+  if (!mgr) {
+    spdlog::warn("SetTextStr {}: no language manager", Key);
+    return;
+  }
+  std::weak_ptr<bool> life = life_;
+  mgr->Add(this, [this, life] {
+    if (!life.expired()) GetValueToKey();
+  }, life_);
+  GetValueToKey();
+}
+
+bool SetTextStr::Alive(const engine::NodeRef& node, const engine::Text* text) {
+  engine::Node* n = node.get();
+  if (!n || !text) return false;
+  for (std::size_t i = 0; i < n->component_count(); ++i)
+    if (&n->component(i) == text) return true;
+  return false;
+}
+
+void SetTextStr::GetValueToKey() {
+  auto* mgr = Manager();
+  if (!mgr) return;
+  std::string value = mgr->GetValueToKey(Key);
+  // Find where the texts live the first time (they may sit on a child), then keep weak refs so a
+  // text destroyed with its node is never written.
+  if (m_Content && !contentNode_)
+    if (auto* n = OwnerOf(node(), m_Content)) contentNode_ = n->ref();
+  if (m_Content_3D && !content3DNode_)
+    if (auto* n = OwnerOf(node(), m_Content_3D)) content3DNode_ = n->ref();
+  if (Alive(contentNode_, m_Content)) m_Content->text = value;
+  if (Alive(content3DNode_, m_Content_3D)) m_Content_3D->text = value;
+}
+
+void SetTextStr::SettingKey(const std::string& varKey) {
+  Key = varKey;
+  GetValueToKey();
+}
+
+}  // namespace cadenza
