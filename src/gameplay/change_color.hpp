@@ -37,6 +37,8 @@ class ChangeColor : public engine::Component {
   engine::Node* longTemplate = nullptr;
   // Sets both templates with the skin at a variant when the field held no tile of a kind.
   std::function<void(SkinNameEnum, int32_t, bool)> setSkin;
+  // The decision line image; a variant with its own line shows it (null when absent).
+  engine::Image* decisionLineImage = nullptr;
   // Screen size for the grow step (0: the tile host's play area).
   float screenWidth = 0.0f, screenHeight = 0.0f;
 

@@ -4,6 +4,7 @@
 // colour is drawn between two colours per particle, the way particle systems set "random between
 // two colours". Without a tween manager (tools, tests) Play only counts. Main thread only.
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/component.hpp"
 #include "engine/ui/geometry.hpp"
@@ -28,11 +29,11 @@ class ParticleEffect : public engine::Component {
   void SetStartColor(engine::Color a, engine::Color b) { startColorMin = a, startColorMax = b; }
 
   int playCount() const { return playCount_; }
-  bool isPlaying() const { return live_ > 0; }
+  bool isPlaying() const { return *live_ > 0; }
 
  private:
   int playCount_ = 0;
-  int live_ = 0;
+  std::shared_ptr<int> live_ = std::make_shared<int>(0);  // shared with the particles' tweens
   std::uint32_t seed_ = 0x9E3779B9u;
 };
 
