@@ -1,6 +1,8 @@
 // The score counter (points, ratings, combo, coins, hand-over) and the star bar.
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "src/gameplay/evaluation_change.hpp"
+#include "src/gameplay/music_particle_manager.hpp"
 #include "src/gameplay/star_line.hpp"
 #include "tiles_fixture.hpp"
 
@@ -187,6 +189,43 @@ TEST_F(StarBar, ScoreCounterAdvancesTheBar) {
   for (int i = 0; i < 32; ++i) pc->addPoint(10, "perfect");
   EXPECT_EQ(bar->starcount, 1);
   EXPECT_FLOAT_EQ(marker->anchored_position().x, 320);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Score, SkinImagesFeedTheRatingDisplayAndThePerfectEffect) {
+  engine::Node& holder = eng->scene().create("perfectSpEffect");
+  holder.add_child("old");
+  pc->perfectSpEffect = &holder;
+  auto& rating = eng->scene().create("evaluation").add_component<engine::Image>();
+  pc->evaluation = &rating.node();
+  pc->evaluationImg = &rating;
+  SkinInfo rec;
+  rec.SkinName = SkinNameEnum::电玩城;
+  rec.perfect = engine::Sprite::whole("res:p", 300, 120);
+  rec.great = engine::Sprite::whole("res:g", 280, 110);
+  rec.miss = engine::Sprite::whole("res:m", 260, 100);
+  rec.perfectEffect = engine::Sprite::whole("res:fx", 500, 500);
+  pc->SetImage(&rec);
+  Frames(1);  // the old effect goes at the end of the frame
+  ASSERT_EQ(holder.child_count(), 1u);
+  auto* fx = holder.child(0)->get_component<engine::Image>();
+  ASSERT_NE(fx, nullptr);
+  EXPECT_EQ(fx->sprite.texture, "res:fx");
+  ASSERT_NE(EvaluationChange::Instance, nullptr);
+  EXPECT_EQ(fx->color, *ParseHtmlColor("#F8F4DE")) << "the arcade skin tints its perfect effect";
+  pc->EffectChange("great");
+  EXPECT_EQ(rating.sprite.texture, "res:g");
+  EXPECT_FLOAT_EQ(rating.rect_transform().size_delta().x, 280) << "shown at its natural size";
+  pc->EffectChange("perfect");
+  EXPECT_EQ(rating.sprite.texture, "res:p");
+  // The feather skin keeps its effect's own colours.
+  rec.SkinName = SkinNameEnum::羽音;
+  pc->SetImage(&rec);
+  Frames(1);
+  EXPECT_EQ(holder.child(0)->get_component<engine::Image>()->color, engine::Color::white());
 }
 
 }  // namespace
