@@ -13,7 +13,12 @@ namespace cadenza {
 namespace {
 constexpr std::string_view kUserLanguageKey = "userLanguage";
 constexpr std::string_view kNoSet = "NoSet";
-LanguageManager* g_current = nullptr;
+// Live instances, oldest first; Current() is the latest. (Out-of-order destruction never leaves
+// Current() pointing at a dead one.)
+std::vector<LanguageManager*>& Live() {
+  static std::vector<LanguageManager*> live;
+  return live;
+}
 
 using Ostrel::Excel2Json::Export::TableError;
 using Ostrel::Excel2Json::Export::TableHelper;
@@ -31,16 +36,14 @@ const Ostrel::Excel2Json::Export::TableListLanguage* LanguageTable() {
 }  // namespace
 
 LanguageManager::LanguageManager(LanguageHooks hooks, engine::SecurePrefStore* secure)
-    : hooks_(std::move(hooks)), secure_(secure), previous_(g_current) {
-  g_current = this;
+    : hooks_(std::move(hooks)), secure_(secure) {
+  Live().push_back(this);
   Init();
 }
 
-LanguageManager::~LanguageManager() {
-  if (g_current == this) g_current = previous_;
-}
+LanguageManager::~LanguageManager() { std::erase(Live(), this); }
 
-LanguageManager* LanguageManager::Current() { return g_current; }
+LanguageManager* LanguageManager::Current() { return Live().empty() ? nullptr : Live().back(); }
 
 engine::SecurePrefStore& LanguageManager::secure() const {
   return secure_ ? *secure_ : engine::Storage::secure();

@@ -88,7 +88,6 @@ class LanguageManager {
   std::vector<Entry> CallBack;
   EnumLanguageType m_Language = EnumLanguageType::English;
   int depth_ = 0;  // SetLanguageType calls in progress (a callback may set the language again)
-  LanguageManager* previous_ = nullptr;
 };
 
 }  // namespace cadenza

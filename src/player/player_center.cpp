@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <limits>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/assets.hpp"
@@ -33,6 +34,13 @@ std::optional<std::string> LoadPackResource(std::string_view path) {
   return std::nullopt;
 }
 
+// Live instances, oldest first, so Instance falls back to a live one whatever the order of
+// destruction.
+std::vector<PlayerCenter*>& LiveCenters() {
+  static std::vector<PlayerCenter*> live;
+  return live;
+}
+
 // The skin names from the one table (the gameplay library's lookup functions are not linked here).
 std::string_view SkinText(SkinNameEnum skin) {
   for (auto& [m, t] : kSkinNameTexts)
@@ -58,7 +66,7 @@ bool Digits(std::string_view text, std::size_t at, std::size_t width, int& out) 
 PlayerCenter::PlayerCenter(const PlayerCatalogue* catalogue, PlayerCenterStores stores, PlayerCenterHooks hooks)
     : catalogue_(catalogue), stores_(stores), hooks_(std::move(hooks)) {
   consumeMusicNum = -1;
-  previous_ = Instance;
+  LiveCenters().push_back(this);
   Instance = this;
   totalPoint = secure().get_int(kTotalPoint, 0);
   weekTotalPoint = secure().get_int(kWeekTotalPoint, 0);
@@ -78,7 +86,8 @@ PlayerCenter::PlayerCenter(const PlayerCatalogue* catalogue, PlayerCenterStores 
 }
 
 PlayerCenter::~PlayerCenter() {
-  if (Instance == this) Instance = previous_;
+  std::erase(LiveCenters(), this);
+  if (Instance == this) Instance = LiveCenters().empty() ? nullptr : LiveCenters().back();
 }
 
 engine::PrefStore& PlayerCenter::prefs() const { return stores_.prefs ? *stores_.prefs : engine::Storage::prefs(); }

@@ -114,7 +114,6 @@ class PlayerCenter {
   const PlayerCatalogue* catalogue_;
   PlayerCenterStores stores_;
   PlayerCenterHooks hooks_;
-  PlayerCenter* previous_ = nullptr;
 };
 
 }  // namespace cadenza

@@ -136,6 +136,19 @@ TEST_F(LanguageTest, CallbacksRunInOrderOncePerOwnerOnEverySet) {
   EXPECT_EQ(lm->CallbackCount(), 2u);
 }
 
+TEST_F(LanguageTest, CurrentIsTheLatestLiveManagerWhateverTheOrderOfDestruction) {
+  auto first = Make("English");
+  auto second = Make("German");
+  EXPECT_EQ(LanguageManager::Current(), second.get());
+  first.reset();
+  EXPECT_EQ(LanguageManager::Current(), second.get());
+  auto third = Make("French");
+  second.reset();
+  EXPECT_EQ(LanguageManager::Current(), third.get());
+  third.reset();
+  EXPECT_EQ(LanguageManager::Current(), nullptr);
+}
+
 TEST(LanguageKeys, TestingKeyLegal) {
   struct Case {
     std::string key;

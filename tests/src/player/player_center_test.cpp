@@ -84,6 +84,19 @@ TEST_F(PlayerCenterTest, ConstructionReadsTotalsSkinAndCeilings) {
   EXPECT_EQ(PlayerCenter::Instance, nullptr);
 }
 
+TEST_F(PlayerCenterTest, InstanceFallsBackToALiveCenter) {
+  auto first = Make();
+  auto second = Make();
+  EXPECT_EQ(PlayerCenter::Instance, second.get());
+  second.reset();
+  EXPECT_EQ(PlayerCenter::Instance, first.get());
+  auto third = Make();
+  first.reset();
+  EXPECT_EQ(PlayerCenter::Instance, third.get());
+  third.reset();
+  EXPECT_EQ(PlayerCenter::Instance, nullptr);
+}
+
 TEST_F(PlayerCenterTest, MissingOrBrokenCeilingTableLeavesSongsUncappedWithALogLine) {
   struct Case {
     std::optional<std::string> text;
