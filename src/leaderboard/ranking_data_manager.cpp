@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "engine/net/web_client.hpp"
 #include "engine/storage/atomic_file.hpp"
 #include "engine/storage/data_dir.hpp"
 #include "src/platform_access/web_loader.hpp"
@@ -82,8 +83,11 @@ bool RankingDataManager::SetAsideScore(const std::string& type) const {
 
 engine::Task<std::string> RankingDataManager::LoadScore(const std::string& filename,
                                                         std::function<void(const std::string&)> success) {
-  // The web client reads file:// addresses on every platform here.
-  std::string url = "file://" + (Folder() / (filename + ".json")).string();
+  // The web client reads file:// addresses on every platform here; the path is escaped so a data
+  // folder with blanks or '#' in its name still works.
+  std::error_code ec;
+  auto file = std::filesystem::absolute(Folder() / (filename + ".json"), ec);
+  std::string url = engine::file_url((ec ? Folder() / (filename + ".json") : file).string());
   auto promise = std::make_shared<engine::Promise<std::string>>();
   auto task = promise->task();
   WebLoader::LoadAsync(

@@ -89,6 +89,15 @@ TEST_F(LoadScoreTest, ExistingFileReachesSuccessOnTheMainThread) {
   ASSERT_TRUE(task.result().ok());
 }
 
+TEST_F(LoadScoreTest, DataFolderWithBlanksAndHashInItsName) {
+  RankingDataManager odd{dir / "my data #1"};
+  ASSERT_TRUE(odd.SaveWeekOrMonthScore("monthscore", std::map<std::string, int>{{"EN002", 7}}));
+  std::string seen;
+  auto task = odd.LoadScore("monthscore", [&](const std::string& text) { seen = text; });
+  test::pump_until_done(engine, task);
+  EXPECT_EQ(seen, "{\"EN002\":7}\n");
+}
+
 TEST_F(LoadScoreTest, MissingOrCorruptFileNeverCallsSuccess) {
   dir.write("monthscore.json", "not json");
   for (const std::string name : {"weekscore", "monthscore"}) {
