@@ -54,6 +54,8 @@ struct PlayServices {
   static void DoEventMultiple(const std::string& event, std::vector<std::string> kv);
   static void AddCoins(int coins);
   static void Banner(bool show);
+  static std::string NextSong(const std::string& musicId);
+  static std::vector<std::string> PrefetchSongs(const std::string& musicId);
 };
 
 }  // namespace cadenza

@@ -26,6 +26,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/routine.hpp"
+#include "engine/core/task.hpp"
 #include "engine/tween/tween.hpp"
 #include "src/gameplay/lane_picker.hpp"
 #include "src/gameplay/rhythm.hpp"

@@ -1,0 +1,129 @@
+// `cadenza play --headless --song ID [--data-dir DIR] [--autoplay[=perfect|great]]
+//  [--miss-every N] [--seed N] [--no-revive] [--new-player] [--songs-today N] [--shot SEC=FILE]...`
+// Plays one song on the play screen on the virtual clock (null audio device advanced by the frame
+// step) and prints one JSON line when it ends:
+//   {song, passed, score, perfect, great, miss, combo, stars, coins, lives, maxPoint}
+// Exit 0 when the song ran to its end (passed or failed), 1 when it did not end, 2 on bad input.
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <spdlog/spdlog.h>
+#include <string>
+#include <vector>
+
+#include "app/commands.hpp"
+#include "engine/assets/content_pack.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/device/device.hpp"
+#include "engine/render/headless_backend.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/storage/data_dir.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "src/gameplay/headless_play.hpp"
+#include "src/gameplay/sliders.hpp"
+
+namespace {
+
+struct PlayCommandOptions {
+  bool headless = false;
+  std::string song;
+  std::string data_dir;
+  std::string autoplay;  // "", "perfect" or "great"
+  int miss_every = 0;
+  unsigned seed = 1;
+  bool no_revive = false;
+  bool new_player = false;
+  int songs_today = 3;
+  std::vector<std::string> shots;  // "SEC=FILE": song clock seconds (or "coin") and a PNG
+  int width = 540, height = 1170;
+};
+
+int run_play(const PlayCommandOptions& o) {
+  if (!o.headless) {
+    std::fprintf(stderr, "play: only --headless is supported by this command\n");
+    return 2;
+  }
+  if (!engine::locate_content_pack()) {
+    std::fprintf(stderr, "play: no content pack found; set CADENZA_CONTENT_DIR\n");
+    return 2;
+  }
+  // Screenshots: song-clock second (or "coin": the coin bonus) → file.
+  std::vector<std::pair<std::string, std::string>> shots;
+  for (const std::string& s : o.shots) {
+    const auto eq = s.find('=');
+    if (eq == std::string::npos || eq == 0 || eq + 1 == s.size()) {
+      std::fprintf(stderr, "play: --shot wants SEC=FILE, got '%s'\n", s.c_str());
+      return 2;
+    }
+    shots.emplace_back(s.substr(0, eq), s.substr(eq + 1));
+  }
+
+  engine::Device::get().set_screen_size(o.width, o.height);
+  engine::RectTransform::invalidate_all();
+  cadenza::PlayOptions po;
+  po.song = o.song;
+  po.dataDir = engine::DataDir::resolve(o.data_dir);
+  po.autoplay = !o.autoplay.empty();
+  po.mode = o.autoplay == "great" ? cadenza::AutoPlay::Mode::Great : cadenza::AutoPlay::Mode::Perfect;
+  po.missEvery = o.miss_every;
+  po.seed = o.seed;
+  po.takeRevive = !o.no_revive;
+  po.newPlayer = o.new_player;
+  po.songsToday = o.songs_today;
+  engine::Device::get().set_data_dir(po.dataDir);
+
+  cadenza::HeadlessPlay play(po);
+  std::unique_ptr<engine::HeadlessBackend> backend;
+  std::unique_ptr<engine::RenderSystem> render;
+  if (!shots.empty()) {
+    backend = std::make_unique<engine::HeadlessBackend>(o.width, o.height);
+    render = std::make_unique<engine::RenderSystem>(*backend);
+    render->attach(play.engine());
+    if (auto pack = engine::locate_content_pack()) render->fonts().load_font_list(*pack / "resources/Font/fonts.json");
+    std::size_t next = 0;
+    play.afterFrame = [&](cadenza::HeadlessPlay& p) {
+      cadenza::Sliders* s = p.sliders();
+      if (!s || next >= shots.size() || render->screenshot_pending()) return;
+      const auto& [when, file] = shots[next];
+      bool due = false;
+      if (when == "coin") {
+        due = s->coinBonusRunning && s->coin && s->coin->anchored_position().y < -0.5f * s->height;
+      } else if (when == "start") {
+        due = s->loaded;
+      } else {
+        due = s->StartPlay && s->SongClock() >= std::stof(when);
+      }
+      if (due) {
+        render->request_screenshot(file);
+        ++next;
+      }
+    };
+  }
+  const cadenza::PlayResult r = play.Run();
+  if (render) render->detach();
+  std::printf("%s\n", r.ToJson().c_str());
+  return r.completed ? 0 : 1;
+}
+
+void setup(CLI::App& root, int& exit_code) {
+  auto o = std::make_shared<PlayCommandOptions>();
+  CLI::App* play = root.add_subcommand("play", "play one song on the play screen and print its result");
+  play->add_flag("--headless", o->headless, "no window, no sound device, virtual clock");
+  play->add_option("--song", o->song, "song id (as in the catalogue)")->required();
+  play->add_option("--data-dir", o->data_dir, "folder for preferences and caches");
+  play->add_flag("--autoplay{perfect}", o->autoplay, "the bot plays: perfect (default) or great taps")
+      ->check(CLI::IsMember({"perfect", "great"}));
+  play->add_option("--miss-every", o->miss_every, "the bot leaves every n-th tile alone")->check(CLI::NonNegativeNumber);
+  play->add_option("--seed", o->seed, "seed of the lane walk and sprite choice");
+  play->add_flag("--no-revive", o->no_revive, "the bot does not take an offered revive");
+  play->add_flag("--new-player", o->new_player, "play as a first-run player (teaching stops)");
+  play->add_option("--songs-today", o->songs_today, "songs finished today (2 or fewer: no revive)");
+  play->add_option("--shot", o->shots, "SEC=FILE: screenshot at that song second ('start', 'coin')");
+  play->add_option("--width", o->width, "surface width in pixels")->check(CLI::Range(64, 8192));
+  play->add_option("--height", o->height, "surface height in pixels")->check(CLI::Range(64, 8192));
+  play->callback([o, &exit_code] { exit_code = run_play(*o); });
+}
+
+const bool registered = app::register_command(&setup);
+
+}  // namespace
