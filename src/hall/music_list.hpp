@@ -1,0 +1,62 @@
+#pragma once
+// MusicList: owns the hall's song list. Builds the recycling list from the catalogue's song lists
+// (tab name → songs; "All" holds null banner slots at 0, 21, 42, ...), keeps one saved scroll
+// position per list for as long as the hall lives, slides rows in and out when the tabs change,
+// and keeps the selected song playing as the hall's music. Main thread only.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/core/node.hpp"
+#include "src/catalogue/music_info.hpp"
+#include "src/hall/ui_list.hpp"
+
+namespace engine {
+class RectTransform;
+class Text;
+}  // namespace engine
+
+namespace cadenza {
+
+class UIBannerCell;
+
+class MusicList : public engine::Component {
+ public:
+  static inline MusicList* musicList = nullptr;
+
+  ViewTemplate unitPrefab;
+  ViewTemplate bannerPrefab;
+  engine::RectTransform* canvas = nullptr;
+  engine::NodeRef fewcoin;
+  engine::Text* coin = nullptr;
+  engine::Text* star = nullptr;
+  engine::Text* AllsongText = nullptr;
+  std::string listType = "All";
+  std::map<std::string, float> contentPos;
+  UIList* uiList = nullptr;
+  // The catalogue's song lists; taken from the game manager on start unless set before.
+  const std::map<std::string, std::vector<MusicInfoPtr>>* infoLists = nullptr;
+  bool Allsong = true;
+  float animTime = 0.2f;
+  float delayTime = 0.05f;
+  std::int32_t anim_count = 0;
+  std::vector<MusicInfoPtr> infos;
+
+  void CreateItem(const std::string& type);
+  void OnInit(std::int32_t index, UIComponent& view);
+  void ClickMusicList(engine::RectTransform* toppanel, engine::RectTransform* searchInputfield);
+  float LeaveMusicList(engine::RectTransform* toppanel, engine::RectTransform* searchInputfield);
+  void PlayaniBack();
+  void Playani();
+  void SetPlayClip();
+
+ protected:
+  void start() override;
+  void on_destroy() override;
+
+ private:
+  void Slide(engine::RectTransform* rt, float x, float delay);
+};
+
+}  // namespace cadenza
