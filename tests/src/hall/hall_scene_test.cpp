@@ -1,0 +1,153 @@
+// The MusicHall scene as the game builds it: tabs, the honest placeholder panels, search, and
+// the hall music stopping when the hall is left.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+#include "engine/storage/storage.hpp"
+#include "engine/ui/text.hpp"
+#include "src/hall/hall_services.hpp"
+#include "src/hall/music_hall_scene.hpp"
+#include "src/hall/music_list.hpp"
+#include "src/hall/music_ui_item.hpp"
+#include "src/hall/search_list.hpp"
+#include "src/hall/tab_panel.hpp"
+#include "src/hall/ui_list.hpp"
+#include "src/shell/game_manager.hpp"
+#include "src/shell/object_pool.hpp"
+#include "tests/support/temp_dir.hpp"
+
+using namespace cadenza;
+
+namespace {
+
+struct HallScene : ::testing::Test {
+  test::TempDir dir;
+  engine::ManualClock clock{1.0 / 60};
+  engine::Engine eng{clock};
+  std::map<std::string, std::vector<MusicInfoPtr>> lists;
+  std::vector<MusicInfoPtr> catalogue;
+  std::map<std::string, std::vector<HallServices::ClipDone>> waiters;
+  engine::ClipPtr channel;
+  int plays = 0;
+
+  HallScene() {
+    engine::Storage::open(dir.path());
+    GameManager::ResetSingleton();
+    ObjectPool::ResetSingleton();
+    HallServices::Reset();
+    HallServices::loadClip = [this](const std::string& id, HallServices::ClipDone d) { waiters[id].push_back(d); };
+    HallServices::sourceClip = [this] { return channel; };
+    HallServices::clearSourceClip = [this] { channel.reset(); };
+    HallServices::playClip = [this](const engine::ClipPtr& c) {
+      channel = c;
+      ++plays;
+    };
+    for (int i = 0; i < 45; ++i) {
+      if (lists["All"].size() % 21 == 0) lists["All"].push_back(nullptr);
+      auto m = std::make_shared<MusicInfo>();
+      m->musicId = "S" + std::to_string(i);
+      m->musicName = (i == 7 ? "Moonlight " : "Song ") + std::to_string(i);
+      m->singerName = "Anon";
+      m->ex_state = i % 2 ? "Folk" : "Kids";
+      lists["All"].push_back(m);
+      lists[m->ex_state].push_back(m);
+      catalogue.push_back(m);
+    }
+    RegisterMusicHallScene(eng);
+    eng.register_scene("LoadingGame", [](engine::Scene& s) { s.create("Loading"); });
+    eng.load_scene_now("MusicHall");
+    eng.find_component<MusicList>()->infoLists = &lists;
+    eng.find_component<SearchList>()->catalogue = catalogue;
+    eng.step();
+  }
+  ~HallScene() override {
+    HallServices::Reset();
+    MusicUIItem::LoadedClips.clear();
+    GameManager::ResetSingleton();
+    ObjectPool::ResetSingleton();
+    engine::Storage::close();
+  }
+  engine::Node& node(const char* name) { return *eng.scene().find(name); }
+  void finish(const std::string& id) {
+    auto w = std::move(waiters[id]);
+    waiters.erase(id);
+    for (auto& d : w) d(engine::make_clip(id, 44100, 1, std::vector<float>(16, 0.0f)));
+  }
+};
+
+TEST_F(HallScene, OpensOnAllWithBannerAndRows) {
+  auto* list = eng.find_component<UIList>();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->ifRenderBanner);
+  EXPECT_EQ(list->ItemNum(), 48);
+  bool banner = false, rows = false;
+  for (auto* e : list->GetRendererElements()) {
+    banner = banner || e->Index == 0;
+    rows = rows || dynamic_cast<MusicUIItem*>(e->Com) != nullptr;
+  }
+  EXPECT_TRUE(banner);
+  EXPECT_TRUE(rows);
+  // The first-run song is the selection: its music starts once its clip arrives.
+  finish(GameManager::Instance()->newPlayerMusicName);
+  EXPECT_TRUE(waiters.empty());
+}
+
+TEST_F(HallScene, PlaceholderTabsSayComingSoonAndMusicTabComesBack) {
+  auto& tabs = *eng.find_component<TabPanel>();
+  tabs.SwitchPanel("setting");
+  for (int i = 0; i < 30; ++i) eng.step();
+  EXPECT_TRUE(node("SettingPanel").active_self());
+  EXPECT_EQ(node("SettingPanel").find("Notice")->get_component<engine::Text>()->text, "Coming soon");
+  EXPECT_FALSE(node("MusicPanel").active_self());
+  tabs.SwitchPanel("ranking");
+  for (int i = 0; i < 30; ++i) eng.step();
+  EXPECT_TRUE(node("RankingPanel").active_self());
+  EXPECT_FALSE(node("SettingPanel").active_self());
+  tabs.SwitchPanel("skin");
+  for (int i = 0; i < 30; ++i) eng.step();
+  EXPECT_TRUE(node("SkinPanel").active_self());
+  tabs.SwitchPanel("music");
+  for (int i = 0; i < 30; ++i) eng.step();
+  EXPECT_TRUE(node("MusicPanel").active_self());
+  EXPECT_FALSE(node("SkinPanel").active_self());
+}
+
+TEST_F(HallScene, SearchFindsByTitleAndEndSearchRestoresTheList) {
+  auto& search = *eng.find_component<SearchList>();
+  search.StartSearch();
+  EXPECT_TRUE(node("SearchResult").active_self());
+  EXPECT_FALSE(node("MusicPanel").active_self());
+  search.Searching("moon");
+  EXPECT_FALSE(search.NoResultShown());
+  ASSERT_EQ(search.infos.size(), 1u);
+  EXPECT_EQ(search.infos[0]->musicId, "S7");
+  search.EndSearch();
+  EXPECT_TRUE(node("MusicPanel").active_self());
+  EXPECT_FALSE(node("SearchResult").active_self());
+}
+
+TEST_F(HallScene, LeavingTheHallStopsItsMusicAndLatePreviewsStaySilent) {
+  auto* list = eng.find_component<UIList>();
+  MusicUIItem* row = nullptr;
+  for (auto* e : list->GetRendererElements())
+    if (auto* r = dynamic_cast<MusicUIItem*>(e->Com)) row = r;
+  ASSERT_NE(row, nullptr);
+  row->ClickPlay();
+  const std::string id = row->MusicInfo_()->musicId;
+  row->MusicPlayClick("首页");  // selects the song and opens the game's loading scene
+  eng.step();
+  ASSERT_NE(eng.scene().find("Loading"), nullptr);
+  const int before = plays;
+  finish(id);
+  finish(GameManager::Instance()->newPlayerMusicName);
+  EXPECT_EQ(plays, before) << "no hall music over the play screen";
+  EXPECT_FALSE(channel);
+  EXPECT_EQ(GameManager::Instance()->SelectedMusic(), id);
+}
+
+}  // namespace
