@@ -67,8 +67,19 @@ void Ad::on_destroy() {
 void Ad::ShowPanel(const std::string& type) {
   playAdType = type;
   if (panel) panel->set_active(true);
+  // The page and the facade outlive this scene's panel: every callback checks it is still there.
+  engine::NodeRef self = node().ref();
   LoadAds::Instance()->OpenLoadAdPage(
-      kScene, [this] { SetPlayAd(); }, [this] { OnFail(); }, [this] { NoAdFailInPlay(); });
+      kScene,
+      [this, self] {
+        if (self) SetPlayAd();
+      },
+      [this, self] {
+        if (self) OnFail();
+      },
+      [this, self] {
+        if (self) NoAdFailInPlay();
+      });
 }
 
 void Ad::ShowPanel(const std::string& type, engine::Node& btn) {

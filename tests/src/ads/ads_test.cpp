@@ -6,6 +6,9 @@
 #include "src/ads/ad.hpp"
 #include "src/ads/enum_dot.hpp"
 #include "src/ads/load_ads.hpp"
+#include "src/ads/native_ad_controller.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "tests/support/http_server.hpp"
 #include "src/ads/rl_ads_manager.hpp"
 #include "src/sdk/analytics_log.hpp"
 #include "src/sdk/house_ads.hpp"
@@ -259,4 +262,39 @@ TEST_F(AdsTest, AnalyticsLinesAreWrittenAndReadBack) {
   EXPECT_EQ(p["kind"], "user_property");
   EXPECT_EQ(p["items"]["language"], "Spanish");
   EXPECT_EQ(AnalyticsLog::Tail(file, 1), std::vector<std::string>{lines[1]});
+}
+
+TEST_F(AdsTest, NativeIconAtThePositionFileElseBetweenTheAnchors) {
+  cadenza::test::HttpServer server;  // 404 until the route is added
+  Use({{"native_pos_url", server.url("/Pos.json")}});
+  ZorvaSdk::Instance()->InitSdk([] {}, [] {});
+  NativeAdController::Pos.reset();
+  engine::Node& lt = eng->scene().create("LeftTop");
+  engine::rect_transform_of(lt).set_position({0, 2000});
+  engine::Node& rd = eng->scene().create("RightDown");
+  engine::rect_transform_of(rd).set_position({1000, 0});
+  engine::Node& n = eng->scene().create("NativeAd");
+  engine::rect_transform_of(n).set_position({250, 500});
+  n.set_active(false);
+  auto& ctl = n.add_component<NativeAdController>();
+  ctl.LeftTop = lt.ref();
+  ctl.RightDown = rd.ref();
+  n.set_active(true);
+  cadenza::test::pump_until(*eng, [&] { return Logged("格子坐标获取失败: "); });
+  EXPECT_TRUE(Logged("显示格子广告:(x-0.25, y-0.75)")) << log->text();
+  EXPECT_NE(eng->persistent().find("HouseNativeIcon"), nullptr);
+  EXPECT_FALSE(NativeAdController::Pos);  // a failure is not cached
+  n.set_active(false);
+  eng->step();
+  EXPECT_TRUE(Logged("隐藏格子广告"));
+  EXPECT_EQ(eng->persistent().find("HouseNativeIcon"), nullptr);
+
+  server.route("GET", "/Pos.json", {.status = 200, .body = R"({"PosX": 0.84, "PosY": 0.58})"});
+  n.set_active(true);
+  cadenza::test::pump_until(*eng, [&] { return Logged("显示格子广告:(x-0.84, y-0.58)"); });
+  ASSERT_TRUE(NativeAdController::Pos);
+  n.set_active(false);
+  n.set_active(true);  // cached: shown at once, no new request
+  EXPECT_EQ(server.requests().size(), 2u);
+  NativeAdController::Pos.reset();
 }
