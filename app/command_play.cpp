@@ -75,12 +75,12 @@ int run_play(const PlayCommandOptions& o) {
   cadenza::HeadlessPlay play(po);
   std::unique_ptr<engine::HeadlessBackend> backend;
   std::unique_ptr<engine::RenderSystem> render;
+  std::size_t next = 0;  // the next screenshot due
   if (!shots.empty()) {
     backend = std::make_unique<engine::HeadlessBackend>(o.width, o.height);
     render = std::make_unique<engine::RenderSystem>(*backend);
     render->attach(play.engine());
     if (auto pack = engine::locate_content_pack()) render->fonts().load_font_list(*pack / "resources/Font/fonts.json");
-    std::size_t next = 0;
     play.afterFrame = [&](cadenza::HeadlessPlay& p) {
       cadenza::Sliders* s = p.sliders();
       if (!s || next >= shots.size() || render->screenshot_pending()) return;

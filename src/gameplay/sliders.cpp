@@ -533,7 +533,7 @@ void Sliders::LeaveForSettlement() {
   if (eng.has_scene(kSettlementScene))
     eng.load_scene(kSettlementScene);
   else
-    spdlog::info("song {} ended; no scene named '{}'", musicId, kSettlementScene);
+    spdlog::debug("song {} ended; no scene named '{}'", musicId, kSettlementScene);
 }
 
 // ---------------------------------------------------------------------------------------------
