@@ -18,6 +18,8 @@ struct GameOptions {
   std::string data_dir;
   int width = 540;           // window (or headless surface) size in pixels
   int height = 1170;
+  bool autoplay = false;     // the bot plays every song
+  int songs = 1;             // headless: results screens to report before quitting
 };
 
 void add_game_options(CLI::App& root, GameOptions& options);

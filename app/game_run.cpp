@@ -7,17 +7,21 @@
 #include "app/game_options.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/assets/content_pack.hpp"
+#include "engine/audio/audio_engine.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/device/device.hpp"
+#include "engine/net/web_client.hpp"
 #include "engine/render/engine_demo.hpp"
 #include "engine/render/headless_backend.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/sdl_window_backend.hpp"
 #include "engine/storage/data_dir.hpp"
+#include "engine/storage/storage.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_input.hpp"
+#include "src/journey/game_journey.hpp"
 
 namespace app {
 
@@ -29,6 +33,9 @@ void add_game_options(CLI::App& root, GameOptions& o) {
   root.add_option("--data-dir", o.data_dir, "folder for preferences, caches and logs");
   root.add_option("--width", o.width, "window width in pixels")->check(CLI::Range(64, 8192));
   root.add_option("--height", o.height, "window height in pixels")->check(CLI::Range(64, 8192));
+  root.add_flag("--autoplay", o.autoplay, "the bot plays every song");
+  root.add_option("--songs", o.songs, "headless: songs to play, one JSON line per results screen")
+      ->check(CLI::Range(1, 1000));
 }
 
 namespace {
@@ -38,10 +45,16 @@ struct Services {
   engine::UiInput input;
   engine::TweenManager tweens;
   std::unique_ptr<engine::Assets> assets;
+  std::unique_ptr<engine::WebClient> web;
+  std::unique_ptr<engine::AudioEngine> audio;
   engine::Engine& eng;
-  Services(engine::Engine& e, engine::RenderSystem& render) : eng(e) {
+  Services(engine::Engine& e, engine::RenderSystem& render, engine::AudioEngine::Backend sound) : eng(e) {
     eng.add_system(engine::Phase::Input, input);
     eng.add_system(engine::Phase::Animate, tweens);
+    web = std::make_unique<engine::WebClient>(eng.queue());
+    engine::AudioEngine::Options ao;
+    ao.backend = sound;
+    audio = std::make_unique<engine::AudioEngine>(eng, ao);
     render.attach(eng);
     if (auto pack = engine::locate_content_pack()) {
       assets = std::make_unique<engine::Assets>(*pack);
@@ -51,6 +64,8 @@ struct Services {
     }
   }
   ~Services() {
+    audio.reset();
+    web.reset();
     eng.remove_system(input);
     eng.remove_system(tweens);
   }
@@ -78,12 +93,18 @@ int run_headless(const GameOptions& o) {
   engine::Engine eng(clock);
   engine::HeadlessBackend backend(o.width, o.height);
   engine::RenderSystem render(backend);
-  Services services(eng, render);
+  Services services(eng, render, engine::AudioEngine::Backend::Null);
   if (!start_scene(eng, o)) return 2;
+  // A headless game run is the journey: it ends after the asked-for results screens.
+  const bool journey = o.scene.empty() || o.autoplay;
+  cadenza::JourneyRunner runner(eng, o.songs, o.autoplay);
+  // Without a frame limit a journey that never reaches its results stops after an hour of play.
+  const std::uint64_t budget = o.frames != 0 ? o.frames : (journey ? 60ull * 60 * 60 * o.songs : 0);
   std::uint64_t n = 0;
-  while (!eng.quit_requested() && (o.frames == 0 || n < o.frames)) {
+  while (!eng.quit_requested() && (budget == 0 || n < budget)) {
     if (!o.screenshot.empty() && o.frames != 0 && n + 1 == o.frames) render.request_screenshot(o.screenshot);
     eng.step();
+    if (journey) runner.AfterFrame();
     ++n;
   }
   // A run that ended by quitting draws its final state.
@@ -93,6 +114,10 @@ int run_headless(const GameOptions& o) {
   }
   spdlog::info("ran {} frames", eng.time().frame);
   if (!o.screenshot.empty() && !render.last_screenshot_ok()) return 1;
+  if (journey && o.frames == 0 && !runner.done()) {
+    spdlog::error("the journey reported {} of {} results screens within {} frames", runner.reported(), o.songs, budget);
+    return 1;
+  }
   return 0;
 }
 
@@ -105,7 +130,7 @@ int run_window(const GameOptions& o) {
   engine::RealClock clock;
   engine::Engine eng(clock);
   engine::RenderSystem render(window);
-  Services services(eng, render);
+  Services services(eng, render, engine::AudioEngine::Backend::Sdl);
   if (!start_scene(eng, o)) return 2;
   std::uint64_t n = 0;
   while (!eng.quit_requested() && (o.frames == 0 || n < o.frames)) {
@@ -123,6 +148,7 @@ int run_window(const GameOptions& o) {
 
 int run_game(const GameOptions& o) {
   engine::DataDir::set_current(engine::DataDir::resolve(o.data_dir));
+  engine::Storage::open(engine::DataDir::current());
   auto& device = engine::Device::get();
   device.set_data_dir(engine::DataDir::current());
   device.set_app_version(CADENZA_VERSION);

@@ -1,10 +1,10 @@
-// The game's scenes. Each screen registers its builder here; the runner calls this before the
-// first frame.
+// The game's scenes. The runner calls this before the first frame.
 #include "app/game_options.hpp"
 #include "engine/core/engine.hpp"
+#include "src/journey/game_journey.hpp"
 
 namespace app {
 
-void register_game_scenes(engine::Engine& /*engine*/) {}
+void register_game_scenes(engine::Engine& engine) { cadenza::RegisterGameScenes(engine); }
 
 }  // namespace app

@@ -16,7 +16,7 @@ namespace cadenza {
 std::string NativeAdController::PosURL() {
   std::string url = engine::Settings::current().get_string("native_pos_url", "");
   if (!url.empty()) return url;
-  std::string base = ContentBaseUrl();
+  std::string base = WebBaseUrl();
   return base.empty() ? std::string() : base + "/Pos.json";
 }
 

@@ -13,7 +13,7 @@
 
 namespace cadenza {
 
-std::string ContentBaseUrl() {
+std::string WebBaseUrl() {
   std::string base = engine::Settings::current().get_string("content_base_url", "");
   if (base.empty() && engine::Assets::exists()) base = engine::Assets::get().pack().web_base_url();
   while (!base.empty() && base.back() == '/') base.pop_back();
@@ -42,7 +42,7 @@ void BlockedWordsController::on_destroy() {
 std::string BlockedWordsController::BlockURL() {
   std::string url = engine::Settings::current().get_string("block_words_url", "");
   if (!url.empty()) return url;
-  std::string base = ContentBaseUrl();
+  std::string base = WebBaseUrl();
   return base.empty() ? std::string() : base + "/BlockWords.txt";
 }
 

@@ -49,6 +49,6 @@ class BlockedWordsController : public engine::Component {
 
 // The content base address: the setting "content_base_url", else the file:// URL of the content
 // pack's web/ folder; no trailing slash. "" when neither is known.
-std::string ContentBaseUrl();
+std::string WebBaseUrl();
 
 }  // namespace cadenza

@@ -5,10 +5,12 @@
 //
 // The start-up sequence (init, LoadScene, the network checks, remote configuration) is built on
 // top of this class; what is here is the state it shares and the selection rules. Main thread.
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/audio/audio_clip.hpp"
+#include "engine/core/routine.hpp"
 #include "src/catalogue/country_id.hpp"
 #include "src/catalogue/music_center.hpp"
 #include "src/shell/config_center.hpp"
@@ -68,6 +70,22 @@ class GameManager final : public SceneSingleton<GameManager> {
   // Setting either updates scale = min(width / 1080, height / 2359, 1).
   void SetScreenWidth(float value);
   void SetScreenHeight(float value);
+
+  // Start-up (game_manager_startup.cpp): services, the wait for the SDK login and the
+  // blocked-word list, the network rules and the remote configuration.
+  using TextHandler = std::function<void(const std::string&)>;
+  void init();
+  engine::Routine LoadScene(std::string name);
+  // checkLoginTime > 0, or the device reports the internet reachable.
+  bool SimpleCheckNet();
+  bool BeginCheckNetInLoadingMusic() { return SimpleCheckNet(); }
+  // The SDK's remote configuration, answered within kRemoteConfigLimit_sec; then ParseRemoteStr.
+  static constexpr float kRemoteConfigLimit_sec = 3.0f;
+  void GetRemoteInfo(const std::string& key, TextHandler success, std::function<void()> OnDefault);
+  static void ParseRemoteStr(const std::string& json, const std::string& key, const TextHandler& success,
+                             const std::function<void()>& OnDefault);
+  // Sent to the background: a returning player's leaderboard record is uploaded.
+  void OnApplicationPause(bool paused);
 
  private:
   engine::PrefStore& prefs() const;

@@ -1,0 +1,58 @@
+#pragma once
+// The game's scenes and the wiring between subsystems that do not know each other: the start-up
+// services, the play screen's hand-over to the results screen, the coin total, and (for demos
+// and tests) the journey runner that plays songs end to end and reports each results screen.
+// Main thread only.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace engine {
+class Engine;
+}
+
+namespace cadenza {
+
+struct SettlementOutcome;
+class AutoPlay;
+
+// Registers "GameRoot", "LoadingHall", "MainGame", "Settlement", and a plain "MusicHall" when no
+// hall is registered, and wires the services. Call before the first frame.
+void RegisterGameScenes(engine::Engine& engine);
+// Sets the start-up and play hooks to this build's services (idempotent).
+void WireGameServices();
+
+// One results screen as a JSON line: {song, status, score, best, stars, coins_total,
+// star_total, next}.
+std::string OutcomeJson(const SettlementOutcome& o);
+
+// Drives the journey headless: with autoplay each "MainGame" gets the bot; each results screen,
+// once its sequence has ended, is reported and then left by its play button until `songs`
+// screens have been reported, then the engine is asked to quit. The hall placeholder is left by
+// its play button too.
+class JourneyRunner {
+ public:
+  JourneyRunner(engine::Engine& engine, int songs, bool autoplay);
+  ~JourneyRunner();
+  JourneyRunner(const JourneyRunner&) = delete;
+  JourneyRunner& operator=(const JourneyRunner&) = delete;
+
+  // Call after every frame.
+  void AfterFrame();
+  int reported() const { return reported_; }
+  bool done() const { return reported_ >= songs_; }
+  std::function<void(const SettlementOutcome&)> onResults;  // default: print the JSON line
+  // Leave the results screen through its play button (false: stay, e.g. to test the screen).
+  bool pressPlay = true;
+  // Set-up of each play screen's bot (tests leave tiles alone to reach a game over).
+  std::function<void(AutoPlay&)> configureBot;
+
+ private:
+  engine::Engine& engine_;
+  int songs_;
+  bool autoplay_;
+  int reported_ = 0;
+  bool pending_ = false;  // a results screen was loaded and is not reported yet
+};
+
+}  // namespace cadenza

@@ -1,0 +1,49 @@
+#pragma once
+// What the start-up sequence reaches outside the shell: the coin/star and sound managers, the
+// localisation service, the SDK login and remote configuration, the blocked-word filter, the
+// player center, analytics and the leaderboard upload. The game wires these when it registers
+// its scenes; an empty function means the service is not part of this build and its step is
+// skipped (a wait for it does not wait, a remote request answers blank so defaults apply).
+// Main thread only.
+#include <functional>
+#include <string>
+
+namespace cadenza {
+
+class GameManager;
+
+struct StartupServices {
+  // Root scene, step 1.
+  static inline std::function<void()> initCoinStar;
+  static inline std::function<void()> initSound;
+  // Services made by GameManager::init (localisation) and LoadScene (player center).
+  static inline std::function<void(GameManager&)> createLanguage;
+  static inline std::function<void(GameManager&)> createPlayerCenter;
+  // Waits of LoadScene.
+  static inline std::function<bool()> sdkLoggedIn;
+  static inline std::function<bool()> blockWordsReady;
+  // The SDK's remote configuration: `complete` gets the configuration text (maybe blank).
+  static inline std::function<void(std::function<void(const std::string&)> complete, float timeout_sec)>
+      requestRemoteConfig;
+  static inline std::function<void()> openNetworkSettings;
+  // Analytics (event, field, value) and user properties (key, value).
+  static inline std::function<void(const std::string&, const std::string&, const std::string&)> dotEvent;
+  static inline std::function<void(const std::string&, const std::string&)> setUserProperty;
+  // Player center: the back control switch and the totals recount.
+  static inline std::function<void(bool)> setIfCanReturn;
+  static inline std::function<void()> calculateTotalPoint;
+  // Leaderboard upload, asked for when a returning player sends the game to the background.
+  static inline std::function<void()> upload;
+
+  static void DotEvent(const std::string& event, const std::string& field, const std::string& value) {
+    if (dotEvent) dotEvent(event, field, value);
+  }
+  // Puts every function back to empty (tests).
+  static void Reset() {
+    initCoinStar = {}, initSound = {}, createLanguage = {}, createPlayerCenter = {};
+    sdkLoggedIn = {}, blockWordsReady = {}, requestRemoteConfig = {}, openNetworkSettings = {};
+    dotEvent = {}, setUserProperty = {}, setIfCanReturn = {}, calculateTotalPoint = {}, upload = {};
+  }
+};
+
+}  // namespace cadenza
