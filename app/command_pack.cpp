@@ -1,12 +1,46 @@
 // cadenza pack check [DIR]: validates a content pack; exits 1 with one line per problem.
+// cadenza pack sheet OUT.png [DIR]: renders every cover, skin variant and flag to one PNG.
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "app/commands.hpp"
+#include "engine/assets/assets.hpp"
 #include "engine/assets/content_pack.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/device/device.hpp"
+#include "engine/render/headless_backend.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "src/pack_check/contact_sheet.hpp"
 #include "src/pack_check/pack_check.hpp"
 
 namespace {
+
+std::optional<std::filesystem::path> pack_root(const std::string& dir) {
+  if (!dir.empty()) return std::filesystem::path(dir);
+  auto found = engine::locate_content_pack();
+  if (!found) std::fprintf(stderr, "pack: no content pack found (set CADENZA_CONTENT_DIR or pass DIR)\n");
+  return found;
+}
+
+int render_sheet(const std::filesystem::path& root, const std::string& out) {
+  constexpr int kWidth = 1080, kHeight = 2340;  // the reference canvas, one pixel per unit
+  engine::Device::get().set_screen_size(kWidth, kHeight);
+  engine::RectTransform::invalidate_all();
+  engine::ManualClock clock;
+  engine::Engine eng(clock);
+  engine::HeadlessBackend backend(kWidth, kHeight);
+  engine::RenderSystem render(backend);
+  render.attach(eng);
+  engine::Assets assets(root);
+  render.fonts().load_font_list(root / "resources/Font/fonts.json");
+  cadenza::RegisterContactSheetScene(eng, root);
+  eng.load_scene_now(cadenza::kContactSheetScene);
+  render.request_screenshot(out);
+  eng.step();
+  return render.last_screenshot_ok() ? 0 : 1;
+}
 
 void setup(CLI::App& root, int& exit_code) {
   auto* pack = root.add_subcommand("pack", "content pack tools");
@@ -15,22 +49,27 @@ void setup(CLI::App& root, int& exit_code) {
   static std::string dir;
   check->add_option("DIR", dir, "pack folder (default: the pack the game would load)");
   check->callback([&exit_code] {
-    std::filesystem::path root = dir;
-    if (root.empty()) {
-      auto found = engine::locate_content_pack();
-      if (!found) {
-        std::fprintf(stderr, "pack check: no content pack found (set CADENZA_CONTENT_DIR or pass DIR)\n");
-        exit_code = 2;
-        return;
-      }
-      root = *found;
+    auto found = pack_root(dir);
+    if (!found) {
+      exit_code = 2;
+      return;
     }
+    const std::filesystem::path& root = *found;
     cadenza::PackCheckReport report = cadenza::CheckPack(root);
     for (const auto& p : report.problems) std::fprintf(stderr, "pack check: %s\n", p.c_str());
     std::printf("pack check: %s: %d songs, %d charts, %d language rows, %d flags, %zu problems\n",
                 root.string().c_str(), report.songs, report.charts, report.language_rows, report.flags,
                 report.problems.size());
     exit_code = report.ok() ? 0 : 1;
+  });
+
+  auto* sheet = pack->add_subcommand("sheet", "render every cover, skin variant and flag to one PNG");
+  static std::string out, sheet_dir;
+  sheet->add_option("OUT", out, "PNG to write")->required();
+  sheet->add_option("DIR", sheet_dir, "pack folder (default: the pack the game would load)");
+  sheet->callback([&exit_code] {
+    auto root = pack_root(sheet_dir);
+    exit_code = root ? render_sheet(*root, out) : 2;
   });
 }
 

@@ -4,7 +4,7 @@
 #                            22排行-切图/, 04游戏界面/, Font/fonts.json
 #   content/pack/web/        fm/<id>.png, BlockWords.txt, Pos.json
 #   content/pack/packages/   03失误效果.png, LocalSongs/fm/
-#   content/pack/LICENSES-art*, docs/content-contact-sheet.png
+#   content/pack/LICENSES-art*, docs/contact_sheet.png (drawn by the game's renderer; needs a built cadenza)
 # Needs rsvg-convert, Noto fonts, Node.js/npm (scripts/install-deps.sh --content) and reads
 # content/songs/songs.json. Same inputs give byte-identical files.
 set -euo pipefail
@@ -28,6 +28,12 @@ cp "$here/node_modules/flag-icons/LICENSE" "$pack/LICENSES-art-flag-icons.txt"
 cp "$content/texts/LICENSE-iso-codes.txt" "$pack/LICENSES-art-iso-codes.txt"
 cp "$here/LICENSES-art.md" "$pack/LICENSES-art.md"
 
-python3 "$here/contact_sheet.py"
+# The contact sheet is drawn by the game itself, so it shows the art as players see it.
+cadenza=${CADENZA_BIN:-$(ls -t "$repo"/build/*/app/cadenza 2>/dev/null | head -n 1)}
+if [[ -x $cadenza ]]; then
+  "$cadenza" pack sheet "$repo/docs/contact_sheet.png" "$pack"
+else
+  echo "build: no cadenza binary; docs/contact_sheet.png left as it is" >&2
+fi
 python3 "$here/check_pack.py"
 du -sh "$pack/resources" "$pack/web/fm" "$pack/packages/03失误效果.png" "$pack/packages/LocalSongs/fm" | sed 's/^/size: /'
