@@ -56,7 +56,10 @@ void store_version(SongListContext& c) { c.prefs.set_int(c.versionKey, 1); }
 void apply_all_default(SongListContext& c) {
   c.rc_musiclist = "qvdr_list_default";
   c.prefs.set_string("music_list", kDefaultMusicList);
-  c.hooks.UserProperty("rc_musiclist", std::string("default_") + kDefaultMusicList);
+  // Appended rather than concatenated: GCC 12 at -O3 misreads the concatenation (array-bounds).
+  std::string property = "default_";
+  property.append(kDefaultMusicList);
+  c.hooks.UserProperty("rc_musiclist", property);
 }
 
 void apply_mexican(SongListContext& c) {
