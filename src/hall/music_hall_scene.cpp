@@ -70,8 +70,8 @@ UIComponent& MakeMusicRow(Node& parent) {
   label(playing, "Text", 0, 60, 180, 60, "Loading…", 30, engine::TextAnchor::MiddleCenter).color = {1, 1, 1, 1};
   playing.find("Text")->set_active(false);
   playing.set_active(false);
-  label(row, "musicName", 230, 30, 520, 70, "", 46).color = {0.12f, 0.12f, 0.2f, 1};
-  label(row, "singerName", 230, 105, 520, 50, "", 34).color = {0.4f, 0.4f, 0.5f, 1};
+  label(row, "musicName", 230, 30, 370, 70, "", 46).color = {0.12f, 0.12f, 0.2f, 1};
+  label(row, "singerName", 230, 105, 370, 50, "", 34).color = {0.4f, 0.4f, 0.5f, 1};
   auto& diff = label(row, "afterDifficulty", 230, 150, 200, 44, "", 30);
   Node& badge = place(row, "Addtional", 470, 150, 120, 44);
   badge.add_component<engine::Image>();
@@ -100,7 +100,7 @@ UIComponent& MakeHallBanner(Node& parent) {
   // The cell's top sits at its slot's top; its pivot sits where a row's centre would.
   rt.set_pivot({0.5f, 1.0f - 0.5f * HallLayout::kRowHeight / h});
   rt.set_size_delta({HallLayout::kRowWidth, h - HallLayout::kRowGap});
-  b.add_component<engine::Image>().sprite.texture = "res:09主界面+搜索/Banner/Banner";
+  b.add_component<engine::Image>().sprite.texture = "res:09主界面+搜索/Banner/Banner1";
   return b.add_component<UIBannerCell>();
 }
 
@@ -169,12 +169,14 @@ void BuildMusicHallScene(engine::Scene& scene) {
   skinPage.add_component<engine::CanvasGroup>();
   Node& carousel = place(skinPage, "Skin", 0, 200, 1080, 900);
   carousel.add_component<engine::Image>().color = {0, 0, 0, 0};
-  Node& skinContent = place(carousel, "Content", 414, 0, 252.9f * 4, 900);
+  // Anchored at the carousel's top centre: content x = -eledis * i centres element i.
+  Node& skinContent = place(carousel, "Content", 0, 0, 252.9f * 4, 900);
+  engine::rect_transform_of(skinContent).set_anchors({0.5f, 1}, {0.5f, 1});
   auto& skin = carousel.add_component<Skin>();
   skin.contentTransform = &engine::rect_transform_of(skinContent);
   for (int i = 0; i < 4; ++i) {
     const std::string member(SkinNameText(static_cast<SkinNameEnum>(i)));
-    Node& el = place(skinContent, member.c_str(), 252.9f * static_cast<float>(i), 0, 240, 520);
+    Node& el = place(skinContent, member.c_str(), 252.9f * static_cast<float>(i) - 120, 0, 240, 520);
     Node& glow = fill(el, "Highlight");
     glow.add_component<engine::Image>().color = {1, 0.9f, 0.5f, 0.35f};
     el.add_component<engine::Image>().sprite.texture = "res:皮肤/" + member + "/1/背景";
@@ -202,8 +204,6 @@ void BuildMusicHallScene(engine::Scene& scene) {
 
   // Top bar inside the safe area.
   Node& top = place(canvasNode, "TopItems", 0, 0, 1080, HallLayout::kTopBarHeight);
-  engine::rect_transform_of(top).set_anchors({0, 1}, {1, 1});
-  engine::rect_transform_of(top).set_size_delta({0, HallLayout::kTopBarHeight});
   Node& nav = place(top, "Navigation", 0, 0, 1080, 150);
   auto& tabs = canvasNode.add_component<TabPanel>();
   const struct {
@@ -217,8 +217,9 @@ void BuildMusicHallScene(engine::Scene& scene) {
     Node& b = place(nav, t.name, x, 20, 250, 110);
     auto& img = b.add_component<engine::Image>();
     img.color = {1, 1, 1, 0};
+    img.sprite.texture = "";
     auto& text = label(b, "Label", 0, 0, 250, 110, t.text, 44, engine::TextAnchor::MiddleCenter);
-    text.color = {0.1f, 0.1f, 0.25f, 1};
+    text.color = {0.55f, 0.45f, 1, 1};  // readable on the clear and on the chosen tab
     b.add_component<engine::Button>().on_click.add([&tabs, name = std::string(t.name)] { tabs.SwitchPanel(name); });
     tabs.tabs[t.name] = {t.panel->ref(), &img, &text};
     x += 260;
@@ -234,7 +235,15 @@ void BuildMusicHallScene(engine::Scene& scene) {
   starText.color = {1, 1, 0.6f, 1};
   musicList.coin = &coinText;
   musicList.star = &starText;
-  Node& field = place(top, "SearchInput", 680, 170, 360, 80);
+  // Anchored at the bar's top-right corner, pivot at its centre: searching moves it to
+  // x = -half the bar width, the middle of the bar.
+  Node& field = place(top, "SearchInput", 0, 170, 360, 80);
+  {
+    auto& frt = engine::rect_transform_of(field);
+    frt.set_anchors({1, 1}, {1, 1});
+    frt.set_pivot({0.5f, 1});
+    frt.set_anchored_position({-220, -170});
+  }
   field.add_component<engine::Image>().color = {1, 1, 1, 0.9f};
   Node& fieldText = fill(field, "Text");
   auto& ft = fieldText.add_component<engine::Text>();
@@ -258,11 +267,13 @@ void BuildMusicHallScene(engine::Scene& scene) {
     place(h, "Albumicon", 880, 8, 80, 80).add_component<engine::Image>();
     return h.add_component<UIComponent>();
   };
-  tabs.toppanel = &engine::rect_transform_of(nav);
+  // The tab row stays put; only the search field slides out with the song page.
+  tabs.toppanel = nullptr;
   tabs.searchInputfield = &engine::rect_transform_of(field);
 
   auto& sizes = canvasNode.add_component<SizeManager>();
-  sizes.list.push_back(&engine::rect_transform_of(pages));
+  // The top bar keeps clear of notches and rounded corners.
+  sizes.list.push_back(&engine::rect_transform_of(top));
 }
 
 void RegisterMusicHallScene(engine::Engine& engine) { engine.register_scene("MusicHall", &BuildMusicHallScene); }
