@@ -10,6 +10,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/scroll_view.hpp"
 #include "engine/ui/text.hpp"
+#include "src/hall/hall_services.hpp"
 #include "src/hall/music_list.hpp"
 #include "src/hall/music_ui_item.hpp"
 #include "src/hall/search_list.hpp"
@@ -276,6 +277,10 @@ void BuildMusicHallScene(engine::Scene& scene) {
   sizes.list.push_back(&engine::rect_transform_of(top));
 }
 
-void RegisterMusicHallScene(engine::Engine& engine) { engine.register_scene("MusicHall", &BuildMusicHallScene); }
+void RegisterMusicHallScene(engine::Engine& engine) {
+  // Rows reach the real loaders and the sound manager unless something was wired already.
+  HallServices::InstallDefaults();
+  engine.register_scene("MusicHall", &BuildMusicHallScene);
+}
 
 }  // namespace cadenza
