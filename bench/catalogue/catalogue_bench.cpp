@@ -1,5 +1,6 @@
 // Building the catalogue (the shipped pack, and a synthetic 5,000-song file with a stored play
 // order), and loading a cached chart and a cached clip through the loaders.
+#include <fmt/format.h>
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -39,14 +40,13 @@ struct World {
 std::string Synthetic(int n, std::string* order) {
   nlohmann::json arr = nlohmann::json::array();
   for (int i = 0; i < n; ++i) {
-    char id[8];
-    std::snprintf(id, sizeof id, "S%04d", i);
-    arr.push_back({{"musicId", id}, {"musicName", std::string("Song ") + id}, {"singerName", "Singer"},
-                   {"coverFile", std::string("fm/") + id + ".png"}, {"musicFile", std::string("bgm/") + id + ".mp3"},
-                   {"json_qvdr", std::string("json/") + id + ".json"}, {"ex_state", i % 3 ? "Folk" : "Kids"},
+    const std::string id = fmt::format("S{:04d}", i);
+    arr.push_back({{"musicId", id}, {"musicName", "Song " + id}, {"singerName", "Singer"},
+                   {"coverFile", "fm/" + id + ".png"}, {"musicFile", "bgm/" + id + ".mp3"},
+                   {"json_qvdr", "json/" + id + ".json"}, {"ex_state", i % 3 ? "Folk" : "Kids"},
                    {"unlockType", i % 2 ? "coin" : "video"}, {"unlockCost", "30"}});
     // Stored order: every tenth song first, in reverse.
-    if (i % 10 == 0) *order = std::string(id) + (order->empty() ? "" : ",") + *order;
+    if (i % 10 == 0) *order = id + (order->empty() ? "" : ",") + *order;
   }
   return arr.dump();
 }

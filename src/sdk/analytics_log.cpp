@@ -1,5 +1,7 @@
 #include "src/sdk/analytics_log.hpp"
 
+#include <fmt/format.h>
+
 #include <fcntl.h>
 #include <spdlog/spdlog.h>
 #include <unistd.h>
@@ -39,10 +41,8 @@ std::string AnalyticsLog::FormatUtc(long long ms) {
   std::time_t sec = static_cast<std::time_t>(ms / 1000);
   std::tm tm{};
   gmtime_r(&sec, &tm);
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
-  return buf;
+  return fmt::format("{:04d}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}.{:03d}Z", tm.tm_year + 1900, tm.tm_mon + 1,
+                     tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
 }
 
 bool AnalyticsLog::WriteEvent(const std::string& name, const KVItems& items, EventLevel level) {
