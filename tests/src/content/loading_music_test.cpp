@@ -103,7 +103,8 @@ TEST_F(LoadingMusicTest, FailedChartIsRetriedEverySecondUntilItArrives) {
   LoadingMusic& screen = Open();
   test::pump_until(engine, [&] { return Has("game_play_loading view_state=错误原因：error_JsonFail"); });
   server.route("GET", "/json/S0001.json", HttpResponse{.body = "[]"});
-  test::pump_until(engine, [&] { return !screen.json1.empty(); });
+  // Once both arrive the screen leaves for the game and is gone: look it up, never touch it then.
+  test::pump_until(engine, [&] { return !engine.find_component<LoadingMusic>() || !screen.json1.empty(); });
   std::size_t chartRequests = 0;
   for (auto& r : server.requests()) chartRequests += r.path == "/json/S0001.json";
   EXPECT_GE(chartRequests, 2u);

@@ -22,6 +22,7 @@
 #include "src/leaderboard/ranking_data_manager.hpp"
 #include "src/player/player_center.hpp"
 #include "src/results/award_manager.hpp"
+#include "src/shell/game_manager.hpp"
 #include "src/results/coin_star_counters.hpp"
 #include "src/results/coin_star_manager.hpp"
 #include "src/results/settlement.hpp"
@@ -192,7 +193,8 @@ TEST_F(Results, PassOffersTheNextSongAndFailOffersARetry) {
 TEST_F(Results, FirstRunSongPassedClearsFreeReviveAndTheNewPlayerFlag) {
   prefs().set_bool("isNewPlayer", true);
   prefs().set_int("freerevive", 1);
-  Open(Sliders::newPlayerMusicName, true, 100, 1);
+  // The first-run song is the game manager's (the catalogue sets it; "EN001" before that).
+  Open(GameManager::Instance()->NewPlayerMusic(), true, 100, 1);
   EXPECT_EQ(prefs().get_int("freerevive", -1), 0);
   EXPECT_EQ(prefs().get_int("isNewPlayer", -1), 0);
 }
