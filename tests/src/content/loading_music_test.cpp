@@ -22,6 +22,7 @@ class LoadingMusicTest : public test::ContentTest {
   void SetUp() override {
     ContentTest::SetUp();
     clock.set_step_sec(0.5);
+    engine.set_max_delta_sec(0.5f);  // or the engine would clamp each step to its 0.25 s default
     engine.add_system(engine::Phase::Animate, tweens);
     GameManager::ResetSingleton();
     gm = GameManager::Instance();
