@@ -58,7 +58,7 @@ struct Screen : ::testing::Test {
     PlayServices::ResetDefaults();
     engine::Storage::close();
   }
-  // Tempo by hand: the speed of the design's examples.
+  // Tempo by hand: the speed of the worked examples.
   void Tempo(float min_speed) {
     s->min_speed = min_speed;
     s->mintime = s->sliderHeight / min_speed;
