@@ -16,26 +16,11 @@
 #include <new>
 #include <thread>
 
+#include "bench/support/alloc_count.hpp"
 #include "engine/audio/audio_engine.hpp"
 #include "engine/audio/mp3_decoder.hpp"
 #include "src/audio/sound_manager.hpp"
 
-// GCC sees malloc/free behind operator new/delete as a mismatch once inlined; here they match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-// Every operator new in the process is counted; a benchmark reads the count around its loop.
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -100,13 +85,13 @@ struct Game {
 
 void BM_GetSouceTime(benchmark::State& state) {
   Game g;
-  const long long before = g_allocations.load();
+  const auto before = bench::allocations();
   float sum = 0;
   for (auto _ : state) {
     sum += g.sm->GetSouceTime();
     benchmark::DoNotOptimize(sum);
   }
-  const long long allocations = g_allocations.load() - before;
+  const auto allocations = static_cast<long long>(bench::allocations() - before);
   state.counters["allocs_per_call"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.counters["allocs_total"] = static_cast<double>(allocations);
 }
@@ -114,14 +99,14 @@ BENCHMARK(BM_GetSouceTime);
 
 void BM_CheckNowPlayAndTotalTime(benchmark::State& state) {
   Game g;
-  const long long before = g_allocations.load();
+  const auto before = bench::allocations();
   for (auto _ : state) {
     bool p = g.sm->CheckNowPlay();
     float t = g.sm->GetClipTotalTime();
     benchmark::DoNotOptimize(p);
     benchmark::DoNotOptimize(t);
   }
-  const long long allocations = g_allocations.load() - before;
+  const auto allocations = static_cast<long long>(bench::allocations() - before);
   state.counters["allocs_per_call"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.counters["allocs_total"] = static_cast<double>(allocations);
 }
@@ -129,9 +114,9 @@ BENCHMARK(BM_CheckNowPlayAndTotalTime);
 
 void BM_PlayOneShot(benchmark::State& state) {
   Game g;
-  const long long before = g_allocations.load();
+  const auto before = bench::allocations();
   for (auto _ : state) g.sm->PlayOneShot(cadenza::EnumSoundName::金币获得, 0.5f, 0.0f);
-  const long long allocations = g_allocations.load() - before;
+  const auto allocations = static_cast<long long>(bench::allocations() - before);
   state.counters["allocs_per_call"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.counters["allocs_total"] = static_cast<double>(allocations);
   state.counters["voices_busy"] = g.audio.mixer().active_voices();
@@ -141,14 +126,14 @@ BENCHMARK(BM_PlayOneShot);
 // A frame with the null device: mixing 800 frames of a song and a few one-shots.
 void BM_HeadlessFrameWithMusic(benchmark::State& state) {
   Game g;
-  const long long before = g_allocations.load();
+  const auto before = bench::allocations();
   for (auto _ : state) {
     g.sm->PlayOneShot(cadenza::EnumSoundName::金币获得, 0.5f, 0.0f);
     g.audio.run_phase(engine::Phase::Input, 1.0f / 60.0f);
     benchmark::DoNotOptimize(g.sm->GetSouceTime());
     if (!g.sm->CheckNowPlay()) g.sm->AudioPlay(g.sm->audioSource->clip(), false);
   }
-  const long long allocations = g_allocations.load() - before;
+  const auto allocations = static_cast<long long>(bench::allocations() - before);
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.counters["allocs_total"] = static_cast<double>(allocations);
 }

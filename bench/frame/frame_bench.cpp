@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench/support/alloc_count.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/device/device.hpp"
 #include "engine/tween/tween.hpp"
@@ -18,29 +19,6 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_input.hpp"
 
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-}
-
-// These replacements pair malloc with free on purpose; GCC cannot see that both sides are ours.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return operator new(size, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -128,9 +106,9 @@ void BM_FrameStep(benchmark::State& state) {
   Screen s;
   std::uint64_t allocs = 0, frames = 0;
   for (auto _ : state) {
-    std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+    std::uint64_t before = bench::allocations();
     s.eng.step();
-    allocs += g_allocations.load(std::memory_order_relaxed) - before;
+    allocs += bench::allocations() - before;
     ++frames;
   }
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
@@ -143,10 +121,10 @@ void BM_FrameStepAndDrawData(benchmark::State& state) {
   Screen s;
   std::uint64_t allocs = 0, frames = 0;
   for (auto _ : state) {
-    std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+    std::uint64_t before = bench::allocations();
     s.eng.step();
     benchmark::DoNotOptimize(read_draw_data(s.images));
-    allocs += g_allocations.load(std::memory_order_relaxed) - before;
+    allocs += bench::allocations() - before;
     ++frames;
   }
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);

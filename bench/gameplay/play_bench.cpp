@@ -15,33 +15,12 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include "bench/support/alloc_count.hpp"
 #include "engine/assets/content_pack.hpp"
 #include "src/gameplay/headless_play.hpp"
 #include "src/gameplay/play_services.hpp"
 #include "src/gameplay/sliders.hpp"
 
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return operator new(size, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -102,10 +81,10 @@ void BM_WholeSong(benchmark::State& state, const char* song) {
       cadenza::Sliders* s = p.sliders();
       // Allocations once play is under way: 10 s into the song until the field ends.
       const bool in_play = s && s->StartPlay && s->SongClock() > 10.0f && !s->fieldArrived && s->MusicPlaying();
-      if (in_play && !counting) before = g_allocations.load(), counting = true, counted_frames = 0;
+      if (in_play && !counting) before = bench::allocations(), counting = true, counted_frames = 0;
       if (counting && in_play) ++counted_frames;
       if (counting && !in_play) {
-        allocs += g_allocations.load() - before;
+        allocs += bench::allocations() - before;
         counting = false;
       }
     };

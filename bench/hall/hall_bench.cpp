@@ -8,33 +8,11 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench/support/alloc_count.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "src/hall/ui_list.hpp"
 
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-}
-
-// These replacements pair malloc with free on purpose; GCC cannot see that both sides are ours.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return operator new(size, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -80,9 +58,9 @@ void BM_RefreshItemScrolling10000(benchmark::State& state) {
     y += 37.0f;  // about 2.2 px per frame at 60 frames/s on a 540-wide window
     if (y > end) y = 0;
     crt.set_anchored_position_y(y);
-    const auto before = g_allocations.load(std::memory_order_relaxed);
+    const auto before = bench::allocations();
     list.RefreshItem();
-    allocs += g_allocations.load(std::memory_order_relaxed) - before;
+    allocs += bench::allocations() - before;
     ++refreshes;
   }
   state.counters["allocs_per_refresh"] = static_cast<double>(allocs) / static_cast<double>(refreshes ? refreshes : 1);
