@@ -10,25 +10,46 @@ if(CADENZA_SANITIZE)
   add_compile_options(-O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# Compressed debug sections: a sanitized build is about a third of the disk it would take otherwise,
+# and CI machines can be short of disk.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options($<$<CONFIG:Debug>:-gz>)
+  add_link_options($<$<CONFIG:Debug>:-gz>)
+endif()
 
-# Heavy headers almost every file includes, parsed once per target instead of once per file:
-# this roughly halves a fresh build on a two-core machine.
+# Heavy headers almost every file includes, parsed once for the whole build: one precompiled header
+# for libraries and one (with GoogleTest) for tests, each reused by every target of its kind. One per
+# target would cost ~150 MB of disk each.
 set(CADENZA_PCH_HEADERS <algorithm> <functional> <map> <memory> <optional> <string> <string_view>
     <unordered_map> <variant> <vector> <spdlog/spdlog.h> <nlohmann/json.hpp>)
+# SDL's flags define _REENTRANT, and a precompiled header is only used where the macros it saw match.
+add_compile_definitions(_REENTRANT)
+file(WRITE ${CMAKE_BINARY_DIR}/pch_owner.cpp "// Owns the shared precompiled header.\n")
+add_library(cadenza_pch STATIC ${CMAKE_BINARY_DIR}/pch_owner.cpp)
+target_compile_options(cadenza_pch PRIVATE ${CADENZA_WARNINGS})
+target_link_libraries(cadenza_pch PRIVATE spdlog::spdlog nlohmann_json::nlohmann_json)
+target_precompile_headers(cadenza_pch PRIVATE ${CADENZA_PCH_HEADERS})
+# Shared libraries compile with -fPIC, and so must the header they reuse.
+set_target_properties(cadenza_pch PROPERTIES POSITION_INDEPENDENT_CODE ${BUILD_SHARED_LIBS})
+add_library(cadenza_test_pch STATIC ${CMAKE_BINARY_DIR}/pch_owner.cpp)
+target_compile_options(cadenza_test_pch PRIVATE ${CADENZA_WARNINGS})
+target_link_libraries(cadenza_test_pch PRIVATE spdlog::spdlog nlohmann_json::nlohmann_json GTest::gtest
+                      GTest::gmock)
+target_precompile_headers(cadenza_test_pch PRIVATE ${CADENZA_PCH_HEADERS} <gtest/gtest.h>)
 
 # cadenza_library(NAME [SOURCES files...] [DEPS targets...])
-# A static library for one module folder; sources default to the folder's *.cpp.
+# A library for one module folder (static unless BUILD_SHARED_LIBS); sources default to the folder's *.cpp.
 function(cadenza_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
-  add_library(${name} STATIC ${ARG_SOURCES})
+  add_library(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${CADENZA_WARNINGS})
   # Includes are rooted at the layer: #include "engine/core/node.hpp", "src/gameplay/sliders.hpp".
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} spdlog::spdlog nlohmann_json::nlohmann_json)
-  target_precompile_headers(${name} PRIVATE ${CADENZA_PCH_HEADERS})
+  target_precompile_headers(${name} REUSE_FROM cadenza_pch)
   set_property(GLOBAL APPEND PROPERTY CADENZA_LIBRARIES ${name})
 endfunction()
 
@@ -44,7 +65,7 @@ function(cadenza_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main
                         spdlog::spdlog nlohmann_json::nlohmann_json)
-  target_precompile_headers(${name} PRIVATE ${CADENZA_PCH_HEADERS} <gtest/gtest.h>)
+  target_precompile_headers(${name} REUSE_FROM cadenza_test_pch)
   target_compile_definitions(${name} PRIVATE
     CADENZA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CADENZA_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
