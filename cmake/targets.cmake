@@ -30,7 +30,9 @@ target_compile_options(cadenza_pch PRIVATE ${CADENZA_WARNINGS})
 target_link_libraries(cadenza_pch PRIVATE spdlog::spdlog nlohmann_json::nlohmann_json)
 target_precompile_headers(cadenza_pch PRIVATE ${CADENZA_PCH_HEADERS})
 # Shared libraries compile with -fPIC, and so must the header they reuse.
-set_target_properties(cadenza_pch PROPERTIES POSITION_INDEPENDENT_CODE ${BUILD_SHARED_LIBS})
+if(BUILD_SHARED_LIBS)
+  set_target_properties(cadenza_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endif()
 add_library(cadenza_test_pch STATIC ${CMAKE_BINARY_DIR}/pch_owner.cpp)
 target_compile_options(cadenza_test_pch PRIVATE ${CADENZA_WARNINGS})
 target_link_libraries(cadenza_test_pch PRIVATE spdlog::spdlog nlohmann_json::nlohmann_json GTest::gtest
