@@ -7,6 +7,7 @@
 #include "engine/device/device.hpp"
 #include "engine/storage/storage.hpp"
 #include "src/catalogue/song_list.hpp"
+#include "src/shell/startup_services.hpp"
 
 namespace cadenza {
 
@@ -21,6 +22,7 @@ MusicCenter& GameManager::CreateMusicCenter(engine::PrefStore* prefs, engine::Se
   musicCenter->releaseOwner = node().ref();
   musicCenter->hooks.SelectedMusic = [this] { return SelectedMusic(); };
   musicCenter->hooks.SetNewPlayerMusicName = [this](const std::string& id) { newPlayerMusicName = id; };
+  if (StartupServices::catalogueCreated) StartupServices::catalogueCreated(*musicCenter);
   return *musicCenter;
 }
 

@@ -11,6 +11,7 @@
 namespace cadenza {
 
 class GameManager;
+class MusicCenter;
 
 struct StartupServices {
   // Root scene, step 1.
@@ -19,6 +20,8 @@ struct StartupServices {
   // Services made by GameManager::init (localisation) and LoadScene (player center).
   static inline std::function<void(GameManager&)> createLanguage;
   static inline std::function<void(GameManager&)> createPlayerCenter;
+  // The catalogue was just made (before it is built): the game fills its hooks.
+  static inline std::function<void(MusicCenter&)> catalogueCreated;
   // Waits of LoadScene.
   static inline std::function<bool()> sdkLoggedIn;
   static inline std::function<bool()> blockWordsReady;
@@ -40,7 +43,7 @@ struct StartupServices {
   }
   // Puts every function back to empty (tests).
   static void Reset() {
-    initCoinStar = {}, initSound = {}, createLanguage = {}, createPlayerCenter = {};
+    initCoinStar = {}, initSound = {}, createLanguage = {}, createPlayerCenter = {}, catalogueCreated = {};
     sdkLoggedIn = {}, blockWordsReady = {}, requestRemoteConfig = {}, openNetworkSettings = {};
     dotEvent = {}, setUserProperty = {}, setIfCanReturn = {}, calculateTotalPoint = {}, upload = {};
   }
