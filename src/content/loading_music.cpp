@@ -15,6 +15,7 @@
 #include "src/catalogue/music_center.hpp"
 #include "src/shell/game_manager.hpp"
 #include "src/shell/object_pool.hpp"
+#include "src/shell/startup_services.hpp"
 
 namespace cadenza {
 
@@ -99,9 +100,8 @@ void LoadingMusic::start() {
       }
   if (!services.SimpleCheckNet)
     services.SimpleCheckNet = [] {
-      GameManager* g = GameManager::Instance();
-      return (g && g->checkLoginTime > 0) ||
-             engine::Device::get().internet_reachability() != engine::NetworkReachability::NotReachable;
+      if (GameManager* g = GameManager::Instance()) return g->SimpleCheckNet();
+      return engine::Device::get().internet_reachability() != engine::NetworkReachability::NotReachable;
     };
   BeginCheckNet();
 }
@@ -297,6 +297,12 @@ void BuildLoadingGameScene(engine::Scene& scene) {
   screenComponent.networkPopup = popup.ref();
   screenComponent.text = &t;
   screenComponent.sprite.texture = "";  // lit segments: set by the skin of the bar (content)
+  // In the game the screen reaches the start-up services (empty ones keep the logged defaults).
+  screenComponent.services.OpenNetworkSettings = StartupServices::openNetworkSettings;
+  screenComponent.services.SetIfCanReturn = StartupServices::setIfCanReturn;
+  screenComponent.services.Track = [](const std::string& event, const LoadingMusicServices::Values& values) {
+    for (const auto& [field, value] : values) StartupServices::DotEvent(event, field, value);
+  };
 }
 
 void RegisterLoadingGameScene(engine::Engine& engine) { engine.register_scene("LoadingGame", BuildLoadingGameScene); }

@@ -27,8 +27,7 @@ class MusicCenter;
 // What the screen needs from services built elsewhere; empty members use the defaults noted.
 struct LoadingMusicServices {
   using Values = std::vector<std::pair<std::string, std::string>>;
-  // Offline allowance or reachable network (default: GameManager::checkLoginTime > 0 or the
-  // device reports a network).
+  // Offline allowance or reachable network (default: GameManager::SimpleCheckNet).
   std::function<bool()> SimpleCheckNet;
   // The device's network settings (default: logged only; the SDK layer opens them).
   std::function<void()> OpenNetworkSettings;
