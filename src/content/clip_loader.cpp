@@ -10,6 +10,7 @@
 #include "engine/net/web_client.hpp"
 #include "engine/storage/atomic_file.hpp"
 #include "engine/storage/data_dir.hpp"
+#include "src/content/cached_fetch.hpp"
 #include "src/platform_access/web_loader.hpp"
 
 namespace cadenza {
@@ -28,10 +29,16 @@ engine::Task<engine::ClipPtr> DecodeMp3Async(const std::string& bytes, const std
 
 namespace {
 
-std::uintmax_t file_size_or(const std::string& path, std::uintmax_t def) {
-  std::error_code ec;
-  auto size = std::filesystem::file_size(path, ec);
-  return ec ? def : size;
+// A decoded download keeps its bytes for the cache.
+struct DownloadedClip {
+  engine::ClipPtr clip;
+  std::string bytes;
+};
+
+engine::Task<DownloadedClip> DecodeDownload(std::string bytes, std::string id) {
+  engine::Result<engine::ClipPtr> clip = co_await DecodeMp3Async(bytes, id);
+  if (!clip.ok()) co_return clip.error();
+  co_return DownloadedClip{clip.value(), std::move(bytes)};
 }
 
 bool file_exists(const std::string& path) {
@@ -124,46 +131,25 @@ engine::Task<engine::Unit> ClipLoader::Load(MusicClipInfo info, Success success,
 
 engine::Task<engine::Unit> ClipLoader::Download(MusicClipInfo info, Fail fail, std::uint64_t generation) {
   const std::string id = info.MusicId;
-  std::weak_ptr<bool> alive = alive_;
-  bool fromCache = false;
-  if (file_exists(info.CachePath)) {
-    if (file_size_or(info.CachePath, 0) == 0) {
-      spdlog::warn("cached audio of {} is empty; deleted, loading from the web", id);
-      remove_file(info.CachePath);
-      Forget(id);
-    } else {
-      fromCache = true;
-    }
-  }
-  std::string reason;
-  for (;;) {
-    const std::string source = fromCache ? engine::file_url(info.CachePath) : info.HttpPath;
-    spdlog::info("远程加载地址:{}", source);
-    engine::Result<DownloadHandler> got = co_await WebLoader::LoadAsync(source, nullptr, nullptr);
-    if (alive.expired()) co_return engine::Unit{};
-    if (got.ok()) {
-      engine::Result<engine::ClipPtr> clip = co_await DecodeMp3Async(got.value().data(), id);
-      if (alive.expired()) co_return engine::Unit{};
-      if (clip.ok()) {
-        Clips[id] = clip.value();
-        spdlog::info("加载音乐成功:{0},片段:{1}", id, clip.value()->name());
-        if (!fromCache && saveDownloads) SaveToCache(info, got.value().data());
-        break;
-      }
-      reason = clip.error().message;
-    } else {
-      reason = got.error().message;
-    }
-    if (!fromCache) {
-      spdlog::error("加载音乐失败:{} ({})", id, reason);
-      if (fail) fail();
-      break;
-    }
-    // A cached file that does not decode (cut short, damaged) would fail every time.
-    spdlog::warn("cached audio of {} is unreadable ({}); deleted, loading from the web", id, reason);
-    remove_file(info.CachePath);
-    Forget(id);
-    fromCache = false;
+  // A cached file that does not decode (cut short, damaged) would fail every time.
+  // Started outside co_await: GCC 12 mishandles temporaries of a co_await expression.
+  engine::Task<CachedFetch<DownloadedClip>> fetching = FetchCachedThenWeb<DownloadedClip>(
+      alive_, "audio of " + id, "unreadable", info.CachePath, info.HttpPath,
+      [](const std::string& url) {
+        spdlog::info("远程加载地址:{}", url);
+        return WebLoader::LoadAsync(url, nullptr, nullptr);
+      },
+      [id](const DownloadHandler& h) { return DecodeDownload(h.data(), id); }, [this, id] { Forget(id); });
+  CachedFetch<DownloadedClip> got = (co_await fetching).value();
+  if (got.abandoned) co_return engine::Unit{};
+  if (got.value.ok()) {
+    const DownloadedClip& d = got.value.value();
+    Clips[id] = d.clip;
+    spdlog::info("加载音乐成功:{0},片段:{1}", id, d.clip->name());
+    if (!got.fromCache && saveDownloads) SaveToCache(info, d.bytes);
+  } else {
+    spdlog::error("加载音乐失败:{} ({})", id, got.value.error().message);
+    if (fail) fail();
   }
   if (auto g = httpGeneration_.find(id); g != httpGeneration_.end() && g->second == generation) {
     httpGeneration_.erase(g);

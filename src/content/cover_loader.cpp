@@ -2,12 +2,12 @@
 
 #include <spdlog/spdlog.h>
 
-#include <system_error>
 
 #include "engine/assets/assets.hpp"
 #include "engine/net/web_client.hpp"
 #include "engine/storage/atomic_file.hpp"
 #include "engine/storage/data_dir.hpp"
+#include "src/content/cached_fetch.hpp"
 #include "src/content/clip_loader.hpp"
 #include "src/platform_access/web_loader.hpp"
 
@@ -62,36 +62,29 @@ engine::Task<engine::Unit> CoverLoader::Load(CoverInfo info, Success success, Fa
 
 engine::Task<engine::Unit> CoverLoader::Download(CoverInfo info, Fail fail) {
   const std::string id = info.MusicId;
-  std::weak_ptr<bool> alive = alive_;
-  std::error_code ec;
-  bool fromCache = !info.CachePath.empty() && std::filesystem::is_regular_file(info.CachePath, ec);
-  for (;;) {
-    const std::string source = fromCache ? engine::file_url(info.CachePath) : info.HttpPath;
-    engine::Result<TextureHandler> got = co_await WebLoader::LoadAsyncTexture(source, nullptr, nullptr);
-    if (alive.expired()) co_return engine::Unit{};
-    if (got.ok()) {
-      CoverTexture cover{id, got.value().bytes, got.value().info, {}};
-      spdlog::info("从远端下载图片:{}", id);
-      bool onDisk = fromCache;
-      if (!fromCache) {
-        std::string error;
-        onDisk = engine::write_file_atomic(info.CachePath, cover.bytes, &error);
-        if (!onDisk) spdlog::warn("cover of {} not cached: {}", id, error);
-      }
-      if (onDisk)
-        cover.sprite = engine::Sprite::whole("file:" + std::filesystem::absolute(info.CachePath).string(),
-                                             static_cast<float>(cover.info.width), static_cast<float>(cover.info.height));
-      Textures[id] = std::move(cover);
-      break;
+  // Started outside co_await: GCC 12 mishandles temporaries of a co_await expression.
+  engine::Task<CachedFetch<TextureHandler>> fetching = FetchCachedThenWeb<TextureHandler>(
+      alive_, "cover of " + id, "unusable", info.CachePath, info.HttpPath,
+      [](const std::string& url) { return WebLoader::LoadAsyncTexture(url, nullptr, nullptr); },
+      [](const TextureHandler& h) -> engine::Result<TextureHandler> { return h; });
+  CachedFetch<TextureHandler> got = (co_await fetching).value();
+  if (got.abandoned) co_return engine::Unit{};
+  if (got.value.ok()) {
+    CoverTexture cover{id, got.value.value().bytes, got.value.value().info, {}};
+    spdlog::info("从远端下载图片:{}", id);
+    bool onDisk = got.fromCache;
+    if (!onDisk) {
+      std::string error;
+      onDisk = engine::write_file_atomic(info.CachePath, cover.bytes, &error);
+      if (!onDisk) spdlog::warn("cover of {} not cached: {}", id, error);
     }
-    if (!fromCache) {
-      spdlog::error("从远端下载图片失败:{}", id);
-      if (fail) fail();
-      break;
-    }
-    spdlog::warn("cached cover of {} is unusable ({}); deleted, loading from the web", id, got.error().message);
-    std::filesystem::remove(info.CachePath, ec);
-    fromCache = false;
+    if (onDisk)
+      cover.sprite = engine::Sprite::whole("file:" + std::filesystem::absolute(info.CachePath).string(),
+                                           static_cast<float>(cover.info.width), static_cast<float>(cover.info.height));
+    Textures[id] = std::move(cover);
+  } else {
+    spdlog::error("从远端下载图片失败:{}", id);
+    if (fail) fail();
   }
   httpLoaderState.erase(id);
   co_return engine::Unit{};

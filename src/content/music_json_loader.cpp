@@ -3,12 +3,12 @@
 #include <spdlog/spdlog.h>
 
 #include <nlohmann/json.hpp>
-#include <system_error>
 
 #include "engine/assets/assets.hpp"
 #include "engine/net/web_client.hpp"
 #include "engine/storage/atomic_file.hpp"
 #include "engine/storage/data_dir.hpp"
+#include "src/content/cached_fetch.hpp"
 #include "src/content/clip_loader.hpp"
 #include "src/platform_access/web_loader.hpp"
 
@@ -59,33 +59,24 @@ engine::Task<engine::Unit> MusicJsonLoader::Load(MusicJsonInfo info, Success suc
 
 engine::Task<engine::Unit> MusicJsonLoader::Download(MusicJsonInfo info, Fail fail) {
   const std::string id = info.MusicId;
-  std::weak_ptr<bool> alive = alive_;
-  std::error_code ec;
-  bool fromCache = !info.CachePath.empty() && std::filesystem::is_regular_file(info.CachePath, ec);
-  for (;;) {
-    const std::string source = fromCache ? engine::file_url(info.CachePath) : info.HttpPath;
-    engine::Result<DownloadHandler> got = co_await WebLoader::LoadAsync(source, nullptr, nullptr);
-    if (alive.expired()) co_return engine::Unit{};
-    std::string reason;
-    if (got.ok() && LooksLikeChart(got.value().data())) {
-      Jsons[id] = got.value().data();
-      if (!fromCache) {
-        std::string error;
-        if (!engine::write_file_atomic(info.CachePath, got.value().data(), &error))
-          spdlog::warn("chart of {} not cached: {}", id, error);
-      }
-      break;
-    }
-    reason = got.ok() ? (got.value().data().empty() ? "empty" : "not JSON") : got.error().message;
-    if (!fromCache) {
-      spdlog::error("加载谱面失败:{} ({})", id, reason);
-      if (fail) fail();
-      break;
-    }
-    // An empty or damaged cached chart would never play; fetch it again.
-    spdlog::warn("cached chart of {} is unusable ({}); deleted, loading from the web", id, reason);
-    std::filesystem::remove(info.CachePath, ec);
-    fromCache = false;
+  // Started outside co_await: GCC 12 mishandles temporaries of a co_await expression.
+  engine::Task<CachedFetch<std::string>> fetching = FetchCachedThenWeb<std::string>(
+      alive_, "chart of " + id, "unusable", info.CachePath, info.HttpPath,
+      [](const std::string& url) { return WebLoader::LoadAsync(url, nullptr, nullptr); },
+      [](const DownloadHandler& h) -> engine::Result<std::string> {
+        if (LooksLikeChart(h.data())) return h.data();
+        return engine::Error{h.data().empty() ? "empty" : "not JSON"};
+      });
+  CachedFetch<std::string> got = (co_await fetching).value();
+  if (got.abandoned) co_return engine::Unit{};
+  if (got.value.ok()) {
+    Jsons[id] = got.value.value();
+    std::string error;
+    if (!got.fromCache && !engine::write_file_atomic(info.CachePath, got.value.value(), &error))
+      spdlog::warn("chart of {} not cached: {}", id, error);
+  } else {
+    spdlog::error("加载谱面失败:{} ({})", id, got.value.error().message);
+    if (fail) fail();
   }
   loadingState.erase(id);
   co_return engine::Unit{};
