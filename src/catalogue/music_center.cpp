@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "engine/assets/assets.hpp"
@@ -142,6 +143,8 @@ void MusicCenter::InitLoadingInfo(std::string_view catalogueText, std::function<
   MusicList_.clear();
   searchMusicInfoList.clear();
 
+  // Building reads and writes every song's stored values: one transaction, one disk sync.
+  std::optional<engine::PrefStore::Batch> batch(std::in_place, prefs());
   const std::string stored = prefs().get_string("music_list", "");
   if (!stored.empty()) {
     std::vector<std::string> pieces;
@@ -185,6 +188,7 @@ void MusicCenter::InitLoadingInfo(std::string_view catalogueText, std::function<
   CreateClipInfos();
   CreateJsonInfos();
   NextSongSelector_ = std::make_unique<NextSongSelector>(searchMusicInfoList, secure_);
+  batch.reset();  // the roll-over rewrites score files: its values are committed on their own
   if (hooks.ClearPoint) hooks.ClearPoint();
   PrepareList();
   OpenSmartRelease();
