@@ -11,6 +11,7 @@
 #include "engine/ui/scroll_view.hpp"
 #include "engine/ui/text.hpp"
 #include "src/hall/hall_services.hpp"
+#include "src/hall/list_keys.hpp"
 #include "src/hall/music_list.hpp"
 #include "src/hall/music_ui_item.hpp"
 #include "src/hall/search_list.hpp"
@@ -61,6 +62,10 @@ UIComponent& MakeMusicRow(Node& parent) {
   Node& row = parent.add_child("MusicItem");
   auto& bg = row.add_component<engine::Image>();
   bg.color = {1, 1, 1, 0.95f};
+  // The keyboard focus: a bar down the row's left edge.
+  Node& focus = place(row, "Focus", 0, 0, 14, HallLayout::kRowHeight);
+  focus.add_component<engine::Image>().color = {1, 0.78f, 0.2f, 1};
+  focus.set_active(false);
   Node& cover = place(row, "Albumicon", 24, 15, 180, 180);
   cover.add_component<engine::Image>();
   Node& preview = fill(cover, "Playbtn");
@@ -118,12 +123,15 @@ UIList& make_list(Node& area, const char* name) {
   crt.set_pivot({0, 1});
   scroll.content = &crt;
   scroll.horizontal = false;
+  // A wheel notch moves one row.
+  scroll.scroll_sensitivity = HallLayout::kRowHeight;
   auto& list = content.add_component<UIList>();
   list.ViewPort = &engine::rect_transform_of(view);
   list.StartAxis = 1;
   list.CellSize = {HallLayout::kRowWidth, HallLayout::kRowHeight};
   list.Padding = {40, 40, 10, 40};
   list.ExtraSize = static_cast<std::int32_t>(HallLayout::kBannerExtra);
+  content.add_component<ListKeys>();
   return list;
 }
 
@@ -155,6 +163,7 @@ void BuildMusicHallScene(engine::Scene& scene) {
   musicList.unitPrefab = &MakeMusicRow;
   musicList.bannerPrefab = &MakeHallBanner;
   musicList.canvas = &canvasRt;
+  list.node().get_component<ListKeys>()->entry = [&musicList](std::int32_t i) { return musicList.EntryAt(i); };
 
   Node& searchPage = fill(pages, "SearchResult");
   UIList& results = make_list(searchPage, "ResultList");
@@ -257,6 +266,7 @@ void BuildMusicHallScene(engine::Scene& scene) {
   search.mainList = musicPage.ref();
   search.panel = results.node().ref();
   search.uiList = &results;
+  results.node().get_component<ListKeys>()->entry = [&search](std::int32_t i) { return search.EntryAt(i); };
   search.rowTemplate = &MakeMusicRow;
   search.text = noResult.ref();
   search.canvas = top.ref();

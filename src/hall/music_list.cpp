@@ -11,6 +11,7 @@
 #include "engine/ui/text.hpp"
 #include "src/gameplay/play_services.hpp"
 #include "src/hall/hall_services.hpp"
+#include "src/hall/list_keys.hpp"
 #include "src/hall/music_ui_item.hpp"
 #include "src/hall/ui_banner_cell.hpp"
 #include "src/results/coin_star_manager.hpp"
@@ -95,6 +96,9 @@ void MusicList::CreateItem(const std::string& type) {
       }
     }
   }
+  // The keyboard starts on the song that plays (first show only, without moving the list).
+  if (Allsong && gm)
+    if (auto* keys = node().get_component<ListKeys>()) keys->SetFocus(IndexOf(gm->backgroundPlaying), false);
   Allsong = false;
 
   content.set_anchored_position_y(std::fabs(target));
@@ -114,6 +118,24 @@ void MusicList::OnInit(std::int32_t index, UIComponent& view) {
   const MusicInfoPtr& entry = infos[static_cast<std::size_t>(index)];
   if (!entry) return;  // banner slot
   if (auto* row = dynamic_cast<MusicUIItem*>(&view)) row->Init(entry, "首页", fewcoin.get());
+}
+
+MusicInfoPtr MusicList::EntryAt(std::int32_t index) const {
+  if (index < 0 || index >= static_cast<std::int32_t>(infos.size())) return nullptr;
+  return infos[static_cast<std::size_t>(index)];
+}
+
+std::int32_t MusicList::IndexOf(const std::string& id) const {
+  for (std::size_t i = 0; i < infos.size(); ++i)
+    if (infos[i] && infos[i]->musicId == id) return static_cast<std::int32_t>(i);
+  return -1;
+}
+
+MusicUIItem* MusicList::ShownRow(const std::string& id) {
+  if (!uiList) return nullptr;
+  UIListElement* e = uiList->RendererOf(IndexOf(id));
+  auto* row = e ? dynamic_cast<MusicUIItem*>(e->Com) : nullptr;
+  return row && row->MusicInfo_() && row->MusicInfo_()->musicId == id ? row : nullptr;
 }
 
 void MusicList::Slide(engine::RectTransform* rt, float x, float delay) {

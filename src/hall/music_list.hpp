@@ -20,6 +20,7 @@ class Text;
 namespace cadenza {
 
 class UIBannerCell;
+class MusicUIItem;
 
 class MusicList : public engine::Component {
  public:
@@ -50,6 +51,13 @@ class MusicList : public engine::Component {
   void PlayaniBack();
   void Playani();
   void SetPlayClip();
+
+  // The song at index `index` of the bound list (null for a banner slot or out of range).
+  MusicInfoPtr EntryAt(std::int32_t index) const;
+  // Index of the song in the bound list, or -1.
+  std::int32_t IndexOf(const std::string& id) const;
+  // The row on screen showing the song, or null.
+  MusicUIItem* ShownRow(const std::string& id);
 
  protected:
   void start() override;

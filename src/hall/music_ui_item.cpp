@@ -59,6 +59,7 @@ void MusicUIItem::FindParts() {
   Playing = Albumicon ? Albumicon->node().find("Playing") : root.find("Playing");
   loadingText = Playing ? Playing->find("Text") : nullptr;
   Addtional = part<engine::Image>(root, "Addtional");
+  focusMark = root.find("Focus");
   if (afterunlock) {
     playButton = part<engine::Button>(*afterunlock, "Playbtn");
     for (int i = 0; i < 3; ++i) stars[i] = part<engine::Image>(*afterunlock, ("Star" + std::to_string(i + 1)).c_str());
@@ -218,6 +219,12 @@ void MusicUIItem::ShowPlaying(bool playing) {
 }
 
 void MusicUIItem::update(float /*delta_sec*/) { ShowPlaying(IsPlaying()); }
+
+void MusicUIItem::SetFocused(bool focused) {
+  if (focusMark && focusMark->active_self() != focused) focusMark->set_active(focused);
+}
+
+bool MusicUIItem::FocusShown() const { return focusMark && focusMark->active_self(); }
 
 bool MusicUIItem::OverlayShown() const { return Playing && Playing->active_self(); }
 bool MusicUIItem::LoadingShown() const { return loadingText && loadingText->active_self(); }

@@ -69,6 +69,9 @@ class MusicUIItem : public UIComponent {
   bool OverlayShown() const;
   bool LoadingShown() const;
   bool PreviewShown() const;
+  // The keyboard focus mark (child "Focus", when the row has one).
+  void SetFocused(bool focused);
+  bool FocusShown() const;
   const std::string& PageLabel() const { return sceneName_; }
   std::string CoverTexture_() const;
 
@@ -84,6 +87,7 @@ class MusicUIItem : public UIComponent {
   engine::Button* playButton = nullptr;
   engine::Image* stars[3] = {nullptr, nullptr, nullptr};
   engine::Image* background = nullptr;
+  engine::Node* focusMark = nullptr;
 
  protected:
   void awake() override;

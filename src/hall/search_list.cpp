@@ -143,13 +143,16 @@ MusicInfoPtr SearchList::Recommended(std::int32_t k) const {
   return nullptr;
 }
 
-void SearchList::OnInit(std::int32_t index, UIComponent& view) {
+MusicInfoPtr SearchList::EntryAt(std::int32_t index) const {
   const auto r = static_cast<std::int32_t>(infos.size());
-  MusicInfoPtr info;
-  if (index < r)
-    info = infos[static_cast<std::size_t>(index)];
-  else if (index > r)
-    info = Recommended(index - r - 1);
+  if (index < 0) return nullptr;
+  if (index < r) return infos[static_cast<std::size_t>(index)];
+  if (index > r) return Recommended(index - r - 1);
+  return nullptr;
+}
+
+void SearchList::OnInit(std::int32_t index, UIComponent& view) {
+  MusicInfoPtr info = EntryAt(index);
   auto* row = dynamic_cast<MusicUIItem*>(&view);
   if (!row) return;
   if (!info) {

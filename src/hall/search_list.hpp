@@ -51,6 +51,8 @@ class SearchList : public engine::Component, public engine::PointerDownHandler {
   void EndSearch();
   void OnInit(std::int32_t index, UIComponent& view);
   bool NoResultShown() const;
+  // The song at result-list index `index`: a result, a recommendation, or null (the header).
+  MusicInfoPtr EntryAt(std::int32_t index) const;
 
  protected:
   void start() override;

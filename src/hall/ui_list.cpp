@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/scroll_view.hpp"
 #include "src/shell/object_pool.hpp"
 #include "src/shell/singletons.hpp"
 
@@ -286,6 +287,66 @@ UIListElement* UIList::FreeElement(std::int32_t index) {
 
 void UIList::PlaceView(UIComponent& view, std::int32_t index) {
   engine::rect_transform_of(view.node()).set_anchored_position(GetItemPosition(index));
+}
+
+namespace {
+
+// The item's extent along the scroll axis, measured from the content's leading edge.
+struct Extent {
+  float from = 0, to = 0;
+};
+
+}  // namespace
+
+bool UIList::FullyShown(std::int32_t index) const {
+  if (index < 0 || index >= itemNum + addtionalNum) return false;
+  const engine::Vec2 c = GetItemPosition(index);
+  const engine::Vec2 view = viewport_size();
+  const engine::Vec2 p = Content().anchored_position();
+  if (vertical()) {
+    const Extent e{-c.y - CellSize.y * 0.5f, -c.y + CellSize.y * 0.5f};
+    return e.from >= p.y && e.to <= p.y + view.y;
+  }
+  const Extent e{c.x - CellSize.x * 0.5f, c.x + CellSize.x * 0.5f};
+  return e.from >= -p.x && e.to <= -p.x + view.x;
+}
+
+bool UIList::ScrollIntoView(std::int32_t index) {
+  if (index < 0 || index >= itemNum + addtionalNum) return false;
+  auto& content = Content();
+  engine::Vec2 p = content.anchored_position();
+  const engine::Vec2 view = viewport_size();
+  const engine::Vec2 c = GetItemPosition(index);
+  if (vertical()) {
+    const Extent e{-c.y - CellSize.y * 0.5f, -c.y + CellSize.y * 0.5f};
+    if (e.from < p.y)
+      p.y = e.from;
+    else if (e.to > p.y + view.y)
+      p.y = e.to - view.y;
+    p.y = std::clamp(p.y, 0.0f, std::max(contentSize.y - view.y, 0.0f));
+  } else {
+    const Extent e{c.x - CellSize.x * 0.5f, c.x + CellSize.x * 0.5f};
+    float left = -p.x;
+    if (e.from < left)
+      left = e.from;
+    else if (e.to > left + view.x)
+      left = e.to - view.x;
+    p.x = -std::clamp(left, 0.0f, std::max(contentSize.x - view.x, 0.0f));
+  }
+  // A fling still running would carry the list away from the item again.
+  if (engine::Node* parent = node().parent())
+    if (auto* scroll = parent->get_component<engine::ScrollView>()) scroll->stop_movement();
+  content.set_anchored_position(p);
+  RefreshItem();
+  return true;
+}
+
+UIListElement* UIList::RendererOf(std::int32_t index) {
+  for (auto& e : listElements)
+    if (e.IsRenderer && e.Index == index) return &e;
+  for (auto& e : bannerElements)
+    if (e.IsRenderer && e.Index == index) return &e;
+  return nullptr;
 }
 
 std::vector<UIListElement*> UIList::GetRendererElements() {

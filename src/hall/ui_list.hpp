@@ -127,9 +127,16 @@ class UIList : public engine::Component {
   void SetItemNum(std::int32_t n);
   void RefreshItem();
   void JumpToIndex(std::int32_t i);
+  // Scrolls the least distance that shows item `index` whole (nothing when it already is), stops
+  // the scroll view's coasting and refreshes. Returns false for an index outside the list.
+  bool ScrollIntoView(std::int32_t index);
+  // Whether item `index` lies whole inside the viewport at the current scroll position.
+  bool FullyShown(std::int32_t index) const;
   std::int32_t CurIndex() const;
   engine::Vec2 GetItemPosition(std::int32_t index) const;
   std::vector<UIListElement*> GetRendererElements();
+  // The element showing item `index`, or null when it is not on screen.
+  UIListElement* RendererOf(std::int32_t index);
   void CloseRenders();
   void ClearResetAll();
   void RecycleToPool(UIComponent& view);

@@ -28,8 +28,9 @@ std::string OutcomeJson(const SettlementOutcome& o);
 
 // Drives the journey headless: with autoplay each "MainGame" gets the bot; each results screen,
 // once its sequence has ended, is reported and then left by its play button until `songs`
-// screens have been reported, then the engine is asked to quit. The hall placeholder is left by
-// its play button too.
+// screens have been reported, then the engine is asked to quit. With autoplay the hall is left
+// as a player would: once its rows have slid in, a tap on the play control of the selected
+// song's row (scrolled into view if need be).
 class JourneyRunner {
  public:
   JourneyRunner(engine::Engine& engine, int songs, bool autoplay);
@@ -53,6 +54,10 @@ class JourneyRunner {
   bool autoplay_;
   int reported_ = 0;
   bool pending_ = false;  // a results screen was loaded and is not reported yet
+  int hallFrames_ = -1;   // frames since the hall was loaded; -1 while elsewhere
+  int tapFrame_ = -1;     // hall frame of the tap on a play control, -1 before it
+
+  void PlayInHall();
 };
 
 }  // namespace cadenza
