@@ -419,6 +419,60 @@ TEST_F(ListFixture, RecyclePoolRefusesBannerNodes) {
   EXPECT_EQ(list->uiComponents.size(), 1u);
 }
 
+// ---- Scrolling an item into view -----------------------------------------------------------
+
+// 30 items of 100 x 100 in a 1000 x 1000 viewport; the list starts at its leading edge. The
+// least movement brings the item whole into view, an item already shown does not move the list,
+// and the ends are clamped.
+TEST_F(ListFixture, ScrollIntoViewMovesTheLeastAndStaysInRange) {
+  const struct {
+    const char* name;
+    std::int32_t axis;
+    HorizontalSortSequence h;
+    VerticalSortSequence v;
+    float start;  // scroll offset along the axis before (content y, or -content x)
+    std::int32_t index;
+    float expected;  // scroll offset after
+  } kCases[] = {
+      {"shown: no move", 1, HorizontalSortSequence::LeftToRight, VerticalSortSequence::TopToBottom, 0, 5, 0},
+      {"below: its bottom at the viewport's", 1, HorizontalSortSequence::LeftToRight,
+       VerticalSortSequence::TopToBottom, 0, 12, 300},
+      {"above: its top at the viewport's", 1, HorizontalSortSequence::LeftToRight, VerticalSortSequence::TopToBottom,
+       1500, 4, 400},
+      {"half shown at the bottom edge", 1, HorizontalSortSequence::LeftToRight, VerticalSortSequence::TopToBottom, 50,
+       10, 100},
+      {"last item: clamped to the content's end", 1, HorizontalSortSequence::LeftToRight,
+       VerticalSortSequence::TopToBottom, 0, 29, 2000},
+      {"bottom-to-top order: item 0 is at the bottom", 1, HorizontalSortSequence::LeftToRight,
+       VerticalSortSequence::BottomToTop, 0, 0, 2000},
+      {"horizontal: to the right", 0, HorizontalSortSequence::LeftToRight, VerticalSortSequence::TopToBottom, 0, 14,
+       500},
+      {"horizontal, right to left: item 0 at the right end", 0, HorizontalSortSequence::RightToLeft,
+       VerticalSortSequence::TopToBottom, 0, 0, 2000},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    list->StartAxis = c.axis;
+    list->HorizontalSortSequence = c.h;
+    list->VerticalSortSequence = c.v;
+    list->CellSize = {100, 100};
+    list->BindItemsRenderHandle<Row>(handler(), row_template<Row>(), 30);
+    auto& crt = engine::rect_transform_of(*content);
+    if (c.axis == 1)
+      crt.set_anchored_position_y(c.start);
+    else
+      crt.set_anchored_position_x(-c.start);
+    ASSERT_TRUE(list->ScrollIntoView(c.index));
+    const float offset = c.axis == 1 ? crt.anchored_position().y : -crt.anchored_position().x;
+    EXPECT_FLOAT_EQ(offset, c.expected);
+    EXPECT_TRUE(list->FullyShown(c.index));
+    ASSERT_NE(list->RendererOf(c.index), nullptr) << "the item has a view at once";
+    EXPECT_EQ(fills[c.index], list->RendererOf(c.index)->Com);
+  }
+  EXPECT_FALSE(list->ScrollIntoView(30));
+  EXPECT_FALSE(list->ScrollIntoView(-1));
+}
+
 // ---- The reduced list ----------------------------------------------------------------------
 
 TEST(UIListCopyTest, NoHeaderTermZeroRowsAndSilentJump) {
