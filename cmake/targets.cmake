@@ -6,8 +6,10 @@ set(CADENZA_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initial
     $<$<CXX_COMPILER_ID:GNU>:-Wno-error=maybe-uninitialized>
     $<$<CXX_COMPILER_ID:GNU>:-Wno-error=stringop-overflow>
     $<$<CXX_COMPILER_ID:GNU>:-Wno-error=restrict>)
+# -O0: half the compile time of -O1 for a third more test time, the better trade on two cores.
+set(CADENZA_SANITIZE_OPT -O0 CACHE STRING "Optimisation level of sanitized builds")
 if(CADENZA_SANITIZE)
-  add_compile_options(-O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(${CADENZA_SANITIZE_OPT} -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 # Compressed debug sections: a sanitized build is about a third of the disk it would take otherwise,
