@@ -100,7 +100,7 @@ void BM_HallOpenWithPackCatalogue(benchmark::State& state) {
   }
   state.counters["frames_to_rows"] = static_cast<double>(frames) / static_cast<double>(opens ? opens : 1);
   state.counters["allocs_per_open"] = static_cast<double>(allocs) / static_cast<double>(opens ? opens : 1);
-  state.counters["frames_drawn"] = static_cast<double>(render.frames_drawn());
+  state.counters["draws_per_open"] = static_cast<double>(render.frames_drawn()) / static_cast<double>(opens ? opens : 1);
   state.counters["songs"] = static_cast<double>(gm->musicCenter->MusicList_.size());
   eng.remove_system(tweens);
   eng.remove_system(input);
