@@ -110,20 +110,29 @@ bool ListKeys::OnKey(const engine::KeyEvent& e) {
   if (!e.down || !enabled() || !node().active_in_hierarchy() || !list()) return false;
   const std::int32_t cc = std::max(list_->ConstraintCount, 1);
   const std::string_view k = e.key;
-  if (k == "Down") return Move(cc);
-  if (k == "Up") return Move(-cc);
-  if (k == "PageDown") return Move(RowsPerPage());
-  if (k == "PageUp") return Move(-RowsPerPage());
-  if (k == "Home") return SetFocus(NextSong(0, +1));
-  if (k == "End") return SetFocus(NextSong(Count() - 1, -1));
-  if ((k == "Return" || k == "Keypad Enter") && !e.repeat) return PlayFocused();
-  return false;
+  bool handled = false;
+  if (k == "Down")
+    handled = Move(cc);
+  else if (k == "Up")
+    handled = Move(-cc);
+  else if (k == "PageDown")
+    handled = Move(RowsPerPage());
+  else if (k == "PageUp")
+    handled = Move(-RowsPerPage());
+  else if (k == "Home")
+    handled = SetFocus(NextSong(0, +1));
+  else if (k == "End")
+    handled = SetFocus(NextSong(Count() - 1, -1));
+  else if ((k == "Return" || k == "Keypad Enter") && !e.repeat)
+    handled = PlayFocused();
+  if (handled) KeyboardInUse = true;
+  return handled;
 }
 
 void ListKeys::late_update(float /*delta_sec*/) {
   UIList* l = list();
   if (!l) return;
-  const std::int32_t f = Focus();
+  const std::int32_t f = KeyboardInUse ? Focus() : -1;
   for (UIListElement& e : l->listElements)
     if (auto* row = dynamic_cast<MusicUIItem*>(e.Com)) row->SetFocused(e.IsRenderer && e.Index == f);
 }

@@ -6,7 +6,8 @@
 // recommendation header) are stepped over. Only a list that is showing (active in the
 // hierarchy) takes keys, so the hall's song list and the search results never both move.
 // The focus is kept as a song: when the list is rebound and another song sits at that index,
-// the focus is dropped and the next key starts from the first row on screen. Main thread only.
+// the focus is dropped and the next key starts from the first row on screen. The focus row shows
+// its mark once the keyboard has been used, so touch play never sees one. Main thread only.
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -22,6 +23,9 @@ class MusicUIItem;
 
 class ListKeys : public engine::Component {
  public:
+  // Set by the first key a list takes: until then (touch play) no row shows the focus mark.
+  static inline bool KeyboardInUse = false;
+
   // The song at list index `index`, or null for an entry that is not a song row.
   std::function<MusicInfoPtr(std::int32_t index)> entry;
 

@@ -46,6 +46,7 @@ struct HallInput : ::testing::Test {
     ObjectPool::ResetSingleton();
     HallServices::Reset();
     HallServices::loadClip = [](const std::string&, HallServices::ClipDone) {};
+    ListKeys::KeyboardInUse = false;
     for (int i = 0; i < 45; ++i) {
       if (lists["All"].size() % 21 == 0) lists["All"].push_back(nullptr);
       auto m = std::make_shared<MusicInfo>();
@@ -62,6 +63,7 @@ struct HallInput : ::testing::Test {
     eng.register_scene("LoadingGame", [](engine::Scene& s) { s.create("Loading"); });
   }
   ~HallInput() override {
+    ListKeys::KeyboardInUse = false;
     eng.remove_system(input);
     HallServices::Reset();
     MusicUIItem::LoadedClips.clear();
@@ -155,6 +157,8 @@ TEST_F(HallInput, AReturningPlayerCanPlayTheSelectedSongWithEnterAtOnce) {
   engine::Storage::prefs().set_string("SelectedMusic", "S30");
   open();
   EXPECT_EQ(songKeys().Focus(), 32);
+  eng.step();
+  EXPECT_TRUE(marked().empty()) << "no focus mark before the keyboard is used";
   press("Return");
   eng.step();
   EXPECT_EQ(scene(), "LoadingGame");
