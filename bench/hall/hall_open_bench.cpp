@@ -3,11 +3,16 @@
 // as start-up builds it). Covers and the hall music load asynchronously after that frame and are
 // left out: the loaders here answer "no cover" at once and load no clip. Reported per open: CPU
 // time, frames until the rows showed, heap allocations. With `draw` the headless (software)
-// renderer also draws that first frame (540 x 1170 window, the pack's fonts).
+// renderer also draws that first frame (540 x 1170 window, the pack's fonts). With
+// `synthetic_songs` the catalogue is a generated file of that many songs instead of the pack's.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bench/support/alloc_count.hpp"
@@ -35,6 +40,19 @@ namespace {
 namespace tables = cadenza::Ostrel::Excel2Json::Export;
 const std::filesystem::path kPack = std::filesystem::path(CADENZA_SOURCE_DIR) / "content/pack";
 
+// A catalogue file of n songs shaped like the pack's records (for the scaling figure).
+std::string synthetic(int n) {
+  nlohmann::json arr = nlohmann::json::array();
+  for (int i = 0; i < n; ++i) {
+    const std::string id = fmt::format("S{:04d}", i);
+    arr.push_back({{"musicId", id}, {"musicName", "Song " + id}, {"singerName", "Singer"},
+                   {"coverFile", "fm/" + id + ".png"}, {"musicFile", "bgm/" + id + ".mp3"},
+                   {"json_qvdr", "json/" + id + ".json"}, {"ex_state", i % 3 ? "Folk" : "Kids"},
+                   {"ex_level", "easy"}});
+  }
+  return arr.dump();
+}
+
 bool rows_shown() {
   cadenza::MusicList* hall = cadenza::MusicList::musicList;
   return hall && hall->uiList && !hall->infos.empty() && !hall->uiList->GetRendererElements().empty();
@@ -42,6 +60,7 @@ bool rows_shown() {
 
 void BM_HallOpenWithPackCatalogue(benchmark::State& state) {
   const bool draw = state.range(0) != 0;
+  const int songs = static_cast<int>(state.range(1));  // 0: the pack's catalogue
   cadenza::test::TempDir dir;
   engine::Storage::open(dir.path());
   engine::Device::get().set_screen_size(540, 1170);
@@ -64,7 +83,8 @@ void BM_HallOpenWithPackCatalogue(benchmark::State& state) {
   cadenza::ObjectPool::ResetSingleton();
   auto* gm = cadenza::GameManager::Instance();
   gm->musicCenter = std::make_unique<cadenza::MusicCenter>(nullptr, nullptr, dir.path());
-  const auto text = assets.pack().load_resource(cadenza::MusicCenter::SongLibUrl());
+  const auto text = songs == 0 ? assets.pack().load_resource(cadenza::MusicCenter::SongLibUrl())
+                                : std::optional<std::string>(synthetic(songs));
   if (!text) {
     state.SkipWithError("no catalogue in the pack");
     return;
@@ -109,7 +129,12 @@ void BM_HallOpenWithPackCatalogue(benchmark::State& state) {
   cadenza::ObjectPool::ResetSingleton();
   engine::Storage::close();
 }
-BENCHMARK(BM_HallOpenWithPackCatalogue)->ArgName("draw")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HallOpenWithPackCatalogue)
+    ->ArgNames({"draw", "synthetic_songs"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 5000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
