@@ -15,6 +15,7 @@
 #include "src/shell/game_manager.hpp"
 #include "src/shell/startup_services.hpp"
 #include "tests/src/catalogue/catalogue_fixture.hpp"
+#include "tests/support/pump.hpp"
 
 namespace cadenza {
 namespace {
@@ -45,6 +46,8 @@ class WirePlayerTest : public test::CatalogueTest {
   }
   MusicCenter& BuildCatalogue() {
     MusicCenter& mc = gm->CreateMusicCenter(&engine::Storage::prefs(), &engine::Storage::secure(), dir.path());
+    // The region table loads from the pack first, as at start-up.
+    test::pump_until(engine, [&] { return mc.AALabelStored(); });
     mc.InitLoadingInfo(test::CatalogueText(test::NumberedSongs(3)), nullptr);
     return mc;
   }
