@@ -1,5 +1,8 @@
 #include "src/sdk/sdk_types.hpp"
 
+#include <charconv>
+#include <cstdlib>
+
 #include <cstdio>
 
 namespace cadenza {
@@ -178,7 +181,16 @@ const KVValue* KVItems::Get(std::string_view key) const {
 
 nlohmann::json KVItems::ToJsonObject() const {
   nlohmann::json j = nlohmann::json::object();
-  for (auto& [k, v] : items_) std::visit([&](auto&& x) { j[k] = x; }, v);
+  for (auto& [k, v] : items_) {
+    if (const float* f = std::get_if<float>(&v)) {
+      // The float's shortest text read as a double: 83.0866 stays 83.0866, not 83.08660125732422.
+      char buf[32];
+      auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *f);
+      j[k] = ec == std::errc{} ? std::strtod(std::string(buf, end).c_str(), nullptr) : static_cast<double>(*f);
+    } else {
+      std::visit([&](auto&& x) { j[k] = x; }, v);
+    }
+  }
   return j;
 }
 

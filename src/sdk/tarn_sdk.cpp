@@ -7,6 +7,7 @@
 #include "engine/storage/data_dir.hpp"
 #include "engine/storage/settings.hpp"
 #include "src/sdk/house_ads.hpp"
+#include "src/sdk/tarn_publisher.hpp"
 #include "src/sdk/zorva_sdk.hpp"
 
 namespace cadenza {
@@ -35,11 +36,13 @@ HouseAds& TarnSdk::EnsureHouse() {
 void TarnSdk::InitSdk(SdkAction success, SdkAction) {
   EnsureHouse();
   log("InitSdk 成功");
+  TarnPublisher::Instance().ReportInit(true);
   if (success) success();
 }
 
 void TarnSdk::Login(SdkAction success, SdkAction) {
   log("Login 成功");
+  TarnPublisher::Instance().ReportLogin(true);
   if (success) success();
 }
 

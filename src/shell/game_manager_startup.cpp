@@ -16,10 +16,11 @@ namespace cadenza {
 
 namespace {
 
+// The answer itself is marked by the handler that takes it: marking it here as well would leave
+// the time-out with nothing to call.
 engine::Routine remote_limit(float sec, std::shared_ptr<bool> answered, std::function<void()> on_time_out) {
   co_await engine::WaitSeconds{sec};
   if (*answered) co_return;
-  *answered = true;
   on_time_out();
 }
 

@@ -24,7 +24,10 @@ void GameRootScene::on_destroy() {
   if (Instance == this) Instance = nullptr;
 }
 
-void GameRootScene::Build(engine::Scene& scene) { scene.create("GameRoot").add_component<GameRootScene>(); }
+void GameRootScene::Build(engine::Scene& scene) {
+  scene.create("GameRoot").add_component<GameRootScene>();
+  if (StartupServices::placeRootObjects) StartupServices::placeRootObjects(scene);
+}
 
 void GameRootScene::Register(engine::Engine& engine) { engine.register_scene(sceneName, &GameRootScene::Build); }
 

@@ -8,12 +8,19 @@
 #include <functional>
 #include <string>
 
+namespace engine {
+class Scene;
+}  // namespace engine
+
 namespace cadenza {
 
 class GameManager;
 class MusicCenter;
 
 struct StartupServices {
+  // Root scene: the game's own objects of the first scene (the SDK manager, the first-run
+  // object), placed when the scene is built, after the root object.
+  static inline std::function<void(engine::Scene&)> placeRootObjects;
   // Root scene, step 1.
   static inline std::function<void()> initCoinStar;
   static inline std::function<void()> initSound;
@@ -43,7 +50,7 @@ struct StartupServices {
   }
   // Puts every function back to empty (tests).
   static void Reset() {
-    initCoinStar = {}, initSound = {}, createLanguage = {}, createPlayerCenter = {}, catalogueCreated = {};
+    placeRootObjects = {}, initCoinStar = {}, initSound = {}, createLanguage = {}, createPlayerCenter = {}, catalogueCreated = {};
     sdkLoggedIn = {}, blockWordsReady = {}, requestRemoteConfig = {}, openNetworkSettings = {};
     dotEvent = {}, setUserProperty = {}, setIfCanReturn = {}, calculateTotalPoint = {}, upload = {};
   }

@@ -262,6 +262,11 @@ TEST_F(AdsTest, AnalyticsLinesAreWrittenAndReadBack) {
   EXPECT_EQ(p["kind"], "user_property");
   EXPECT_EQ(p["items"]["language"], "Spanish");
   EXPECT_EQ(AnalyticsLog::Tail(file, 1), std::vector<std::string>{lines[1]});
+  // A float that binary cannot hold exactly is written as the float's own shortest text.
+  { std::ofstream(file, std::ios::app) << "\n"; }
+  RLAdsManager::Instance()->LevelFail("Ode to Joy", 83.0866f);
+  const std::string last = AnalyticsLog::Tail(file, 1).at(0);
+  EXPECT_NE(last.find(R"("dead_time":83.0866,)"), std::string::npos) << last;
 }
 
 TEST_F(AdsTest, NativeIconAtThePositionFileElseBetweenTheAnchors) {
