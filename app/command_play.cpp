@@ -1,10 +1,16 @@
-// `cadenza play --headless --song ID [--data-dir DIR] [--autoplay[=perfect|great]]
+// `cadenza play --song ID [--headless] [--data-dir DIR] [--autoplay[=perfect|great]]
 //  [--miss-every N] [--seed N] [--no-revive] [--new-player] [--songs-today N] [--shot SEC=FILE]...`
-// Plays one song on the play screen on the virtual clock (null audio device advanced by the frame
-// step) and prints one JSON line when it ends:
+// Plays one song on the play screen and prints one JSON line when it ends:
 //   {song, passed, score, perfect, great, miss, combo, stars, coins, lives, maxPoint}
-// Exit 0 when the song ran to its end (passed or failed), 1 when it did not end, 2 on bad input.
+// In a window (the default): real clock, the sound device, keys D F J K and the mouse; without a
+// display it plays headless with the autoplay bot. --headless: the virtual clock, the null audio
+// device advanced by the frame step, as fast as the CPU allows.
+// Exit 0 when the song ran to its end (passed or failed), 1 when it did not end (or the window was
+// closed first), 2 on bad input.
+#include <SDL.h>
+
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <spdlog/spdlog.h>
@@ -15,10 +21,13 @@
 #include "engine/assets/content_pack.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/device/device.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/render/headless_backend.hpp"
 #include "engine/render/render_system.hpp"
+#include "engine/render/sdl_window_backend.hpp"
 #include "engine/storage/data_dir.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/ui_input.hpp"
 #include "src/gameplay/headless_play.hpp"
 #include "src/gameplay/sliders.hpp"
 
@@ -38,11 +47,11 @@ struct PlayCommandOptions {
   int width = 540, height = 1170;
 };
 
+int run_window(const PlayCommandOptions& o, cadenza::PlayOptions po);
+int run_headless(const PlayCommandOptions& o, const cadenza::PlayOptions& po,
+                 const std::vector<std::pair<std::string, std::string>>& shots);
+
 int run_play(const PlayCommandOptions& o) {
-  if (!o.headless) {
-    std::fprintf(stderr, "play: only --headless is supported by this command\n");
-    return 2;
-  }
   if (!engine::locate_content_pack()) {
     std::fprintf(stderr, "play: no content pack found; set CADENZA_CONTENT_DIR\n");
     return 2;
@@ -71,7 +80,51 @@ int run_play(const PlayCommandOptions& o) {
   po.newPlayer = o.new_player;
   po.songsToday = o.songs_today;
   engine::Device::get().set_data_dir(po.dataDir);
+  if (!o.headless) {
+    if (!shots.empty()) spdlog::warn("play: --shot is taken only with --headless");
+    return run_window(o, po);
+  }
+  return run_headless(o, po, shots);
+}
 
+int run_window(const PlayCommandOptions& o, cadenza::PlayOptions po) {
+  engine::SdlWindowBackend window("Cadenza", o.width, o.height);
+  // SDL falls back to its offscreen driver when there is no display: a window nobody sees.
+  const char* driver = window.ok() ? SDL_GetCurrentVideoDriver() : nullptr;
+  const bool visible = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+  if (!visible) {
+    // Nobody can press a key without a display: the bot plays.
+    if (!po.autoplay) po.autoplay = true, po.mode = cadenza::AutoPlay::Mode::Perfect;
+    spdlog::warn("no display: playing {} headless with the autoplay bot", po.song);
+    return run_headless(o, po, {});
+  }
+  engine::RealClock clock;
+  po.clock = &clock;
+  po.soundDevice = true;
+  cadenza::HeadlessPlay play(po);
+  engine::RenderSystem render(window);
+  render.attach(play.engine());
+  if (auto pack = engine::locate_content_pack()) render.fonts().load_font_list(*pack / "resources/Font/fonts.json");
+  bool closed = false;
+  while (true) {
+    window.pump(play.engine(), &play.input().events());
+    if (play.engine().quit_requested()) {
+      closed = true;
+      break;
+    }
+    if (!play.Step()) break;
+  }
+  render.detach();
+  if (closed && !play.ended()) {
+    spdlog::info("window closed before {} ended", po.song);
+    return 1;
+  }
+  std::printf("%s\n", play.result().ToJson().c_str());
+  return play.ended() ? 0 : 1;
+}
+
+int run_headless(const PlayCommandOptions& o, const cadenza::PlayOptions& po,
+                 const std::vector<std::pair<std::string, std::string>>& shots) {
   cadenza::HeadlessPlay play(po);
   std::unique_ptr<engine::HeadlessBackend> backend;
   std::unique_ptr<engine::RenderSystem> render;
@@ -108,7 +161,7 @@ int run_play(const PlayCommandOptions& o) {
 void setup(CLI::App& root, int& exit_code) {
   auto o = std::make_shared<PlayCommandOptions>();
   CLI::App* play = root.add_subcommand("play", "play one song on the play screen and print its result");
-  play->add_flag("--headless", o->headless, "no window, no sound device, virtual clock");
+  play->add_flag("--headless", o->headless, "no window, no sound device, virtual clock (default: a window)");
   play->add_option("--song", o->song, "song id (as in the catalogue)")->required();
   play->add_option("--data-dir", o->data_dir, "folder for preferences and caches");
   play->add_flag("--autoplay{perfect}", o->autoplay, "the bot plays: perfect (default) or great taps")

@@ -119,7 +119,13 @@ void ChangeColor::DressLong(engine::Node& tile, const SkinInfo& rec) const {
   if (auto* im = childImage("line")) im->sprite = rec.longPrefab[1];
   if (auto* im = childImage("point")) im->sprite = rec.longPrefab[2];
   if (auto* im = childImage("img")) im->sprite = rec.longPrefab[3];
-  if (auto* im = childImage("ClickImage")) im->sprite = rec.ifPressImg ? rec.longPrefabPress : engine::Sprite{};
+  // Assigned in place (a conditional expression would copy the sprite into a temporary first).
+  if (auto* im = childImage("ClickImage")) {
+    if (rec.ifPressImg)
+      im->sprite = rec.longPrefabPress;
+    else
+      im->sprite = engine::Sprite{};
+  }
   engine::Node* holder = nullptr;
   for (std::size_t i = 0; i < tile.child_count(); ++i)
     if (tile.child(i)->name() == "effect") holder = tile.child(i);
@@ -133,11 +139,28 @@ void ChangeColor::DressLong(engine::Node& tile, const SkinInfo& rec) const {
     found = found || mine;
   }
   if (!found && rec.PressEffectPrefab) {
-    engine::Node& fx = holder->add_child(keep);
-    auto& frt = engine::rect_transform_of(fx);
-    frt.set_anchors({0, 0}, {1, 1});
-    frt.set_size_delta({0, 0});
-    fx.add_component<engine::Image>(*rec.PressEffectPrefab).raycast_target = false;
+    // Reuse another variant's effect when the tile has one: a colour change during play then
+    // builds nothing.
+    engine::Image* reused = nullptr;
+    if (holder->child_count() > 0) {
+      engine::Node& fx = *holder->child(0);
+      if ((reused = fx.get_component<engine::Image>())) {
+        fx.set_name(keep);
+        fx.set_active(true);
+        reused->sprite = *rec.PressEffectPrefab;
+        reused->raycast_target = false;
+        auto& frt = engine::rect_transform_of(fx);
+        frt.set_anchors({0, 0}, {1, 1});
+        frt.set_size_delta({0, 0});
+      }
+    }
+    if (!reused) {
+      engine::Node& fx = holder->add_child(keep);
+      auto& frt = engine::rect_transform_of(fx);
+      frt.set_anchors({0, 0}, {1, 1});
+      frt.set_size_delta({0, 0});
+      fx.add_component<engine::Image>(*rec.PressEffectPrefab).raycast_target = false;
+    }
   }
 }
 

@@ -107,6 +107,7 @@ void ClickOn::InitSlider(float time_ms) {
     node().set_tag(kTagLongUnSelected);
     addlength = 0.0f;
     press = false;
+    holding_ = false;
     touch = false;
     if (effect) {
       effect->set_active(false);
@@ -189,8 +190,7 @@ void ClickOn::PointerDown(const engine::PointerEvent& e) {
     if (img) img->node().set_active(true);
     node().set_tag(kTagFinish);
     timepassed = 0.0f;
-    if (holdRoutine_) node().stop_routine(holdRoutine_);
-    holdRoutine_ = node().start_routine(HoldPoints());
+    StartHoldPoints();
   } else if (tag == kTagUnSelected) {
     posy = calculatePos - line;
     distance = std::fabs(posy);
@@ -221,20 +221,29 @@ void ClickOn::PointerUp(const engine::PointerEvent&) {
   if (type == kTagLongUnSelected && press) EndLong();
 }
 
-// One point per 0.1 s held. Hold time is summed from frame times and points are counted against
-// it, so no frame's remainder is lost and the rate does not depend on the frame rate.
-engine::Routine ClickOn::HoldPoints() {
-  double held = 0.0;
-  int awarded = 0;
-  for (;;) {
-    co_await engine::WaitFrame{};
-    if (!press) break;
-    held += engine::Engine::get().time().delta_sec;
-    const int due = static_cast<int>(held / 0.1 + 1e-6);
-    for (; awarded < due && press; ++awarded) {
-      if (PointCount::pointCount) PointCount::pointCount->addLongPoint(1);
-      point += 1;
-    }
+// One point per 0.1 s held, the first 0.1 s after the press. Hold time is summed from the frame
+// times of the frames after the press and points are counted against it, so no frame's remainder
+// is lost and the rate does not depend on the frame rate. Stepped from update rather than a
+// routine: a routine per press would allocate its frame.
+void ClickOn::StartHoldPoints() {
+  holding_ = true;
+  held_sec_ = 0.0;
+  holdAwarded_ = 0;
+  holdFrame_ = engine::Engine::get().time().frame;
+}
+
+void ClickOn::StepHoldPoints(float dt) {
+  if (!holding_) return;
+  if (!press) {
+    holding_ = false;
+    return;
+  }
+  if (engine::Engine::get().time().frame == holdFrame_) return;
+  held_sec_ += dt;
+  const int due = static_cast<int>(held_sec_ / 0.1 + 1e-6);
+  for (; holdAwarded_ < due && press; ++holdAwarded_) {
+    if (PointCount::pointCount) PointCount::pointCount->addLongPoint(1);
+    point += 1;
   }
 }
 
@@ -306,6 +315,8 @@ void ClickOn::update(float dt) {
       }
     }
   }
+  // After the growth: a tile that reached its end this frame earns nothing more.
+  StepHoldPoints(dt);
   // 2. Judgement starts once the tile has come into view.
   if (!parentRT) parentRT = host && host->top ? host->top : selfRt->parent_rect_transform();
   if (!isVisible) {
@@ -455,6 +466,19 @@ void MissClickOn::on_pointer_down(const engine::PointerEvent&) {
 
 // --- layouts ---------------------------------------------------------------------------------
 
+namespace {
+
+// Skin sprites are handed out by asset key; room for the longest key up front means restyling a
+// tile during play (colour variants, skins) copies keys without allocating.
+constexpr std::size_t kSpriteKeyRoom = 128;
+
+void ReserveSpriteKeys(engine::Node& n) {
+  if (auto* img = n.get_component<engine::Image>()) img->sprite.texture.reserve(kSpriteKeyRoom);
+  for (std::size_t i = 0; i < n.child_count(); ++i) ReserveSpriteKeys(*n.child(i));
+}
+
+}  // namespace
+
 engine::Node& BuildLightSlider(engine::Node& parent, float sliderWidth) {
   engine::Node& n = parent.add_child("LightSlider");
   n.set_tag(kTagUnSelected);
@@ -480,6 +504,7 @@ engine::Node& BuildLightSlider(engine::Node& parent, float sliderWidth) {
   c.type = kTagUnSelected;
   c.sliderWidth = sliderWidth;
   c.rectHeight = 2.0f * sliderWidth;
+  ReserveSpriteKeys(n);
   return n;
 }
 
@@ -521,6 +546,12 @@ engine::Node& BuildLongSlider(engine::Node& parent, float sliderWidth, float len
   fill.add_component<engine::Image>().raycast_target = false;
   engine::Node& fx = n.add_child("effect");
   bottom(fx, {sliderWidth, sliderWidth});
+  // A hidden spare, named after no colour variant, that the first variant with a press effect
+  // takes over (ChangeColor::DressLong): a colour change during play then builds no node.
+  engine::Node& spare = fx.add_child("Effect-");
+  engine::rect_transform_of(spare);
+  spare.add_component<engine::Image>().raycast_target = false;
+  spare.set_active(false);
   engine::Node& pressed = n.add_child("ClickImage");
   auto& prt = engine::rect_transform_of(pressed);
   prt.set_anchors({0, 0}, {1, 1});
@@ -546,6 +577,7 @@ engine::Node& BuildLongSlider(engine::Node& parent, float sliderWidth, float len
   c.rectHeight = length;
   auto& trigger = touch.add_component<TriggerClick>();
   trigger.clickOn = &c;
+  ReserveSpriteKeys(n);
   return n;
 }
 

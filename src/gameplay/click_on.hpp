@@ -106,11 +106,15 @@ class ClickOn : public engine::Component, public engine::PointerDownHandler, pub
   void update(float delta_sec) override;
 
  private:
-  engine::Routine HoldPoints();
+  void StartHoldPoints();
+  void StepHoldPoints(float dt);
   bool TestVisible();
   void Recycle();
   bool bound_ = false;
-  engine::RoutineId holdRoutine_ = 0;
+  bool holding_ = false;        // the hold-points timer runs
+  double held_sec_ = 0.0;        // held since the press, summed from frame times
+  int holdAwarded_ = 0;          // points given for the hold so far
+  std::uint64_t holdFrame_ = 0;  // the frame of the press (its own time does not count)
   engine::Tween blink_, labelTween_, glowTween_;
 };
 

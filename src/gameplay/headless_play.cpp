@@ -59,13 +59,15 @@ HeadlessPlay::HeadlessPlay(PlayOptions options) : o_(std::move(options)) {
   StaticUtlis::SeedRandom(o_.seed);
 
   clock_ = std::make_unique<engine::ManualClock>(o_.frameStep_sec);
-  engine_ = std::make_unique<engine::Engine>(*clock_);
+  engine_ = std::make_unique<engine::Engine>(o_.clock ? *o_.clock : static_cast<engine::FrameClock&>(*clock_));
   input_ = std::make_unique<engine::UiInput>();
   tweens_ = std::make_unique<engine::TweenManager>();
   engine_->add_system(engine::Phase::Input, *input_);
   engine_->add_system(engine::Phase::Animate, *tweens_);
   if (auto pack = engine::locate_content_pack()) assets_ = std::make_unique<engine::Assets>(*pack);
-  audio_ = std::make_unique<engine::AudioEngine>(*engine_, engine::AudioEngine::Options{});
+  engine::AudioEngine::Options audio;
+  if (o_.soundDevice) audio.backend = engine::AudioEngine::Backend::Sdl;
+  audio_ = std::make_unique<engine::AudioEngine>(*engine_, audio);
   if (auto* sm = SoundManager::Instance()) sm->Init();
 
   RegisterMainGame(*engine_);

@@ -1,8 +1,9 @@
 #pragma once
-// One song on the play screen, headless: a manual clock, the null audio device advanced by the
-// frame step, the UI input queue, tweens, the content pack, the preference stores in a data
-// folder, the sound manager and "MainGame" with the autoplay bot. Used by `cadenza play`, the
-// flow tests and the benchmarks. Main thread only; one at a time.
+// One song on the play screen: by default headless, on a manual clock with the null audio device
+// advanced by the frame step; a window run hands in a real clock and asks for the sound device.
+// Also the UI input queue, tweens, the content pack, the preference stores in a data folder, the
+// sound manager and "MainGame" with the autoplay bot. Used by `cadenza play`, the flow tests and
+// the benchmarks. Main thread only; one at a time.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,7 @@
 
 namespace engine {
 class Engine;
+class FrameClock;
 class ManualClock;
 class UiInput;
 class TweenManager;
@@ -36,6 +38,10 @@ struct PlayOptions {
   int songsToday = 3;               // "3SongsPerDay" before the screen starts (≤ 2: no revive)
   double frameStep_sec = 1.0 / 60.0;
   std::uint64_t maxFrames = 0;      // 0: twice the song's length in frames plus a minute
+  // A window run: the frame clock (a real one; null: the manual clock of frameStep_sec) and a
+  // sound device instead of the null one advanced by the frame step.
+  engine::FrameClock* clock = nullptr;
+  bool soundDevice = false;
 };
 
 struct PlayResult {

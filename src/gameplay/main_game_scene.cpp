@@ -17,6 +17,7 @@
 #include "src/gameplay/music_particle_manager.hpp"
 #include "src/gameplay/play_geometry.hpp"
 #include "src/gameplay/play_services.hpp"
+#include "src/gameplay/play_skin.hpp"
 #include "src/gameplay/point_count.hpp"
 #include "src/gameplay/skin_info.hpp"
 #include "src/gameplay/sliders.hpp"
@@ -284,6 +285,36 @@ Sliders& BuildMainGame(engine::Scene& scene) {
   auto& overlayButton = overlay.add_component<engine::Button>();
   overlay.set_active(false);
 
+  // Skin panel: a carousel of the skins over the play field (it takes every tap while open), a
+  // use button that confirms and starts, a close button.
+  Node& skinPanel = stretch(canvas, "SkinPanel");
+  image(skinPanel, {}, Color{0, 0, 0, 0.35f}, true);
+  Node& carousel = place(skinPanel, "Skin", {0.5f, 0}, {0.5f, 0.5f}, {0, area.height * 0.45f}, {area.width, 360});
+  image(carousel, {}, Color{0, 0, 0, 0}, true);
+  // Anchored at the carousel's centre: content x = -eledis * i centres element i.
+  Node& skinContent = place(carousel, "Content", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {180.0f * 4, 300});
+  auto& playSkin = carousel.add_component<PlaySkin>();
+  playSkin.contentTransform = &rt(skinContent);
+  playSkin.panel = &skinPanel;
+  for (int i = 0; i < 4; ++i) {
+    const std::string member(SkinNameText(static_cast<SkinNameEnum>(i)));
+    Node& el = place(skinContent, member.c_str(), {0.5f, 0.5f}, {0.5f, 0.5f}, {180.0f * static_cast<float>(i), 0}, {160, 300});
+    Node& glow = stretch(el, "Highlight");
+    image(glow, {}, Color{1, 0.9f, 0.5f, 0.35f});
+    image(el, res_sprite("皮肤/" + member + "/初始按钮"), Color::white(), true);
+    text(place(el, "Name", {0.5f, 0}, {0.5f, 1}, {0, -10}, {180, 50}), member, 30).raycast_target = false;
+    el.add_component<engine::Button>().on_click.add([&playSkin, i] { playSkin.ClickOn(i); });
+  }
+  Node& useBtn = place(skinPanel, "Use", {0.5f, 0}, {0.5f, 0.5f}, {0, area.height * 0.45f - 300}, {360, 120});
+  image(useBtn, {}, Color{0.35f, 0.8f, 0.6f, 1}, true);
+  text(place(useBtn, "Text", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {360, 120}), "Use", 52).raycast_target = false;
+  useBtn.add_component<engine::Button>().on_click.add([&playSkin] { playSkin.Set(false); });
+  Node& closeBtn = place(skinPanel, "Close", {1, 1}, {1, 1}, {-30, -130}, {kButton, kButton * 0.6f});
+  image(closeBtn, {}, kDim, true);
+  text(place(closeBtn, "Text", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {kButton, kButton * 0.6f}), "X", 56).raycast_target = false;
+  closeBtn.add_component<engine::Button>().on_click.add([&playSkin] { playSkin.ReturnGame(); });
+  skinPanel.set_active(false);
+
   // Templates (never shown; tiles are built like them and given their looks).
   Node& templates = canvas.add_child("Templates");
   rt(templates);
@@ -329,6 +360,8 @@ Sliders& BuildMainGame(engine::Scene& scene) {
   s.starLine = &starLine;
   s.changeColor = &changeColor;
   s.musicParticleManager = &mpm;
+  s.skinCarousel = &playSkin;
+  playSkin.sliders = &s;
   changeColor.field = &rt(top);
   changeColor.lightTemplate = &lightT;
   changeColor.longTemplate = &longT;

@@ -132,12 +132,12 @@ void MusicParticleManager::ActivateClimax(bool active) {
     activeStatus = active;
     if (climaxEffect) {
       engine::CanvasGroup* group = climaxEffect;
-      engine::NodeRef obj = group->node().ref();
-      if (active) group->node().set_active(true);
+      engine::Node* obj = &group->node();
+      if (active) obj->set_active(true);
       if (Tweening()) {
-        engine::tween_alpha(*group, active ? 1.0f : 0.0f, 0.5f).on_complete([obj, active] {
-          if (obj) obj->set_active(active);
-        });
+        // The tween is bound to the group's node, so it never completes after the node is gone;
+        // a raw pointer keeps the callback small enough to be stored without allocating.
+        engine::tween_alpha(*group, active ? 1.0f : 0.0f, 0.5f).on_complete([obj, active] { obj->set_active(active); });
       } else {
         group->alpha = active ? 1.0f : 0.0f;
         group->node().set_active(active);
@@ -151,9 +151,8 @@ void MusicParticleManager::ActivateClimax(bool active) {
     if (!side || !Tweening()) continue;
     engine::TweenManager::current()->kill_bound_to(side->node());
     side->color.a = 0.0f;
-    engine::Sequence s = engine::TweenManager::current()->sequence();
-    s.append(engine::tween_alpha(*side, peak, 0.25f)).append(engine::tween_alpha(*side, 0.0f, 0.25f));
-    s.set_bound(side->node());
+    // Up and back down as one there-and-back tween: a sequence would allocate its item list.
+    engine::tween_alpha(*side, peak, 0.25f).set_ease(engine::Ease::Linear).set_loops(2, engine::LoopType::Yoyo);
   }
 }
 

@@ -69,6 +69,7 @@ void PlayServices::ResetDefaults() {
   nextSong = nullptr;
   prefetchSongs = nullptr;
   banner = nullptr;
+  selectSkin = nullptr;
 }
 
 engine::Task<std::string> PlayServices::LoadJson(const std::string& id) {
@@ -108,7 +109,7 @@ void PlayServices::DotEvent(const std::string& event, const std::string& field, 
   DoEventMultiple(event, {field, value});
 }
 
-void PlayServices::DoEventMultiple(const std::string& event, std::vector<std::string> kv) {
+void PlayServices::DoEventMultiple(const std::string& event, const std::vector<std::string>& kv) {
   if (dotEvent) {
     dotEvent(event, kv);
     return;
@@ -127,6 +128,14 @@ void PlayServices::AddCoins(int coins) {
 
 void PlayServices::Banner(bool show) {
   if (banner) banner(show);
+}
+
+void PlayServices::SelectSkin(SkinNameEnum skin) {
+  if (selectSkin) {
+    selectSkin(skin);
+    return;
+  }
+  CurrentSkin::SkinName = skin;
 }
 
 std::string PlayServices::NextSong(const std::string& id) {

@@ -1,8 +1,9 @@
 #pragma once
 // What the play screen reaches outside gameplay: the song's chart text and clip, the rewarded
-// advert, analytics events, the coin total and the next-song choice. Each is a replaceable
-// function so the screen runs (and is tested) before the catalogue, content loaders, advert panel
-// and SDK facade exist; the defaults read the content pack and keep the no-advert path.
+// advert, analytics events, the coin total, the next-song choice and the chosen skin. Each is a
+// replaceable function: the game wires them to the catalogue's loaders, the advert panel and the
+// player center (src/journey/wire_play.cpp); the defaults, which read the content pack and keep
+// the no-advert path, serve `cadenza play` and the tests, which run without a catalogue.
 // Main thread only.
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "engine/audio/audio_clip.hpp"
 #include "engine/core/task.hpp"
+#include "src/gameplay/skin_info.hpp"
 
 namespace cadenza {
 
@@ -42,6 +44,10 @@ struct PlayServices {
   // Banner advert (shown on the ready screen, hidden when leaving). Default: a log line.
   static inline std::function<void(bool show)> banner;
 
+  // Stores the skin the player chose on the play screen's carousel. Default: the in-memory
+  // current skin only (no player record to keep it).
+  static inline std::function<void(SkinNameEnum skin)> selectSkin;
+
   // Puts every default back (tests call it between cases).
   static void ResetDefaults();
 
@@ -51,9 +57,10 @@ struct PlayServices {
   static void ShowRewarded(const std::string& kind, std::function<void()> success,
                            std::function<void()> failure);
   static void DotEvent(const std::string& event, const std::string& field, const std::string& value);
-  static void DoEventMultiple(const std::string& event, std::vector<std::string> kv);
+  static void DoEventMultiple(const std::string& event, const std::vector<std::string>& kv);
   static void AddCoins(int coins);
   static void Banner(bool show);
+  static void SelectSkin(SkinNameEnum skin);
   static std::string NextSong(const std::string& musicId);
   static std::vector<std::string> PrefetchSongs(const std::string& musicId);
 };

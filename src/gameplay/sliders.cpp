@@ -26,6 +26,7 @@
 #include "src/gameplay/music_particle_manager.hpp"
 #include "src/gameplay/play_geometry.hpp"
 #include "src/gameplay/play_services.hpp"
+#include "src/gameplay/play_skin.hpp"
 #include "src/gameplay/point_count.hpp"
 #include "src/gameplay/star_line.hpp"
 #include "src/gameplay/tile_dress.hpp"
@@ -191,6 +192,8 @@ engine::Routine Sliders::LoadRoutine() {
   if (starLine) starLine->max_total_point = maxPoint;
   SetMusicInfo();
   CreatingCoin();
+  PrepareProgressEvents();
+  PrewarmTiles();
 
   // Raise the field when the first tile would already be on screen.
   const float h = min_speed * (chart.front().time / 1000.0f) - sliderWidth;
@@ -201,6 +204,14 @@ engine::Routine Sliders::LoadRoutine() {
     audio_delay_time += moveDistance / min_speed;
   }
   loaded = true;
+}
+
+void Sliders::PrepareProgressEvents() {
+  seatEvents_.clear();
+  for (float p : pos) seatEvents_.push_back({"level_name", musicId, "level_seat", float_text(p)});
+  fpsEvent_ = {"level_name", musicId, "level_fps", float_text(0.0f)};
+  // Room for any frame rate's text, so writing it later never grows the string.
+  fpsEvent_[3].reserve(32);
 }
 
 engine::Result<engine::Unit> Sliders::setJson(const std::string& text) {
@@ -276,11 +287,13 @@ void Sliders::update(float dt) {
   if (playing && posIdx < static_cast<int32_t>(pos.size())) {
     const float len = ClipLength();
     if (len > 0.0f && pos[static_cast<std::size_t>(posIdx)] <= SongClock() / len) {
-      PlayServices::DoEventMultiple(
-          "level", {"level_name", musicId, "level_seat", float_text(pos[static_cast<std::size_t>(posIdx)])});
+      // The values were laid out at load: sending them here allocates nothing.
+      if (seatEvents_.size() != pos.size()) PrepareProgressEvents();
+      PlayServices::DoEventMultiple("level", seatEvents_[static_cast<std::size_t>(posIdx)]);
       if (posIdx == 2) {
         fps = dt > 0.0f ? 1.0f / dt : 0.0f;
-        PlayServices::DoEventMultiple("level", {"level_name", musicId, "level_fps", float_text(fps)});
+        fpsEvent_[3] = float_text(fps);
+        PlayServices::DoEventMultiple("level", fpsEvent_);
       }
       ++posIdx;
     }
@@ -418,6 +431,7 @@ void Sliders::ReturnToHall() {
 void Sliders::OpenSelectSkin() {
   PlayServices::Banner(false);
   show(musicInfo, false);
+  if (skinCarousel) skinCarousel->Open();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -496,7 +510,8 @@ engine::Routine Sliders::ReviveCountdownRoutine() {
 }
 
 void Sliders::ReviveTileTapped() {
-  if (!revivePanelShowing) return;
+  // A tap while the advert is on its way asks for no second one.
+  if (!revivePanelShowing || advertOpen_) return;
   auto grant = [this] {
     advertOpen_ = false;
     revivePanelShowing = false;

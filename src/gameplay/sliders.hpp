@@ -42,6 +42,7 @@ class Text;
 
 namespace cadenza {
 
+class PlaySkin;
 class PointCount;
 class StarLine;
 
@@ -128,6 +129,7 @@ class Sliders : public engine::Component, public TileHost {
   StarLine* starLine = nullptr;
   std::array<engine::Node*, 2> CountDownObj{};
   engine::Node* revivePanelTile = nullptr;  // the "Slider" child of the revive panel
+  PlaySkin* skinCarousel = nullptr;         // the skin panel the skin control opens
 
   // Set-up.
   void Load();  // starts the asynchronous song set-up
@@ -202,6 +204,15 @@ class Sliders : public engine::Component, public TileHost {
   engine::Routine DropCoinRoutine();
   engine::Routine ReviveCountdownRoutine();
   engine::Node& TakeTile(const char* name, engine::Node* prefab, bool long_tile, float length);
+  engine::Node& NewTile(engine::Node* prefab, bool long_tile, float length);  // built, inactive
+  // A new long tile, with only the press effect of the variant in use.
+  engine::Node& MakeLongTile(float length);
+  // Parks in the pool as many tiles of each kind as the chart can have in play at once, so
+  // spawning never builds a tile (or grows the pool) during the song.
+  void PrewarmTiles();
+  void PrepareProgressEvents();
+  std::vector<std::vector<std::string>> seatEvents_;  // "level_seat" per progress marker
+  std::vector<std::string> fpsEvent_;                 // "level_fps"; the value is written in place
   void LayOut();
   void StartField();
   void LeaveForSettlement();

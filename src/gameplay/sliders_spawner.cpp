@@ -2,6 +2,10 @@
 // rows, and the skin on the templates and on tiles already in the field.
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "src/gameplay/change_color.hpp"
@@ -78,11 +82,108 @@ engine::Node& Sliders::TakeTile(const char* name, engine::Node* prefab, bool lon
   ObjectPool* pool = ObjectPool::Instance();
   if (pool)
     if (engine::Node* n = pool->GetInPool(name)) return *n;
+  return NewTile(prefab, long_tile, length);
+}
+
+engine::Node& Sliders::NewTile(engine::Node* prefab, bool long_tile, float length) {
   engine::Node& parent = top ? top->node() : node();
   engine::Node& n = long_tile ? BuildLongSlider(parent, sliderWidth, length) : BuildLightSlider(parent, sliderWidth);
   if (prefab) CopyDress(*prefab, n);
   n.set_active(false);
   return n;
+}
+
+engine::Node& Sliders::MakeLongTile(float length) {
+  engine::Node& tile = NewTile(longPrefab, true, length);
+  // A new long tile keeps only the press effect of the variant in use.
+  if (engine::Node* holder = tile.find_path("effect")) {
+    const std::string want = "Effect" + std::to_string(CurrentSkin::skinIndex);
+    bool found = false;
+    for (std::size_t i = 0; i < holder->child_count(); ++i) {
+      engine::Node& c = *holder->child(i);
+      const bool match = c.name() == want;
+      c.set_active(match);
+      found = found || match;
+    }
+    if (!found && skin.PressEffectPrefab) {
+      engine::Node& e = holder->add_child(want);
+      auto& ert = e.add_component<engine::RectTransform>();
+      ert.set_size(skin.PressEffectPrefab->native_size);
+      e.add_component<engine::Image>(*skin.PressEffectPrefab).raycast_target = false;
+    }
+  }
+  return tile;
+}
+
+void Sliders::PrewarmTiles() {
+  ObjectPool* pool = ObjectPool::Instance();
+  if (!pool || min_speed <= 0.0f) return;
+  // Walk the chart as the spawner will, noting when each tile can be in play (song clock, s):
+  // spawned at most initMinTime early, recycled once it is a decision-line height plus its own
+  // length below the line; one second of slack either side for stops and rewinds.
+  struct Span {
+    float from, to;
+    int light, longs;
+  };
+  std::vector<Span> spans;
+  std::deque<Rhythm> list = rhythms;
+  const float below = (decisionLineHeight + sliderHeight) / min_speed;
+  auto add = [&](float t_ms, float len_sec, int light, int longs) {
+    spans.push_back({t_ms / 1000.0f - initMinTime - 1.0f, t_ms / 1000.0f + len_sec + below + 1.0f, light, longs});
+  };
+  while (!list.empty()) {
+    const Rhythm r = list.front();
+    list.pop_front();
+    if (r.is(rhythm_kind::light)) {
+      add(r.time, 0.0f, 1, 0);
+    } else if (r.is(rhythm_kind::heavy) || r.is(rhythm_kind::SPheavy)) {
+      add(r.time, 0.0f, 2, 0);
+    } else if (r.is(rhythm_kind::tag01) || r.is(rhythm_kind::tag03)) {
+      if (list.empty()) break;
+      const bool pair = r.is(rhythm_kind::tag03);
+      float end = list.front().time;
+      if (auto it = find_kind(list, pair ? rhythm_kind::tag04 : rhythm_kind::tag02); it != list.end()) {
+        end = it->time;
+        list.erase(it);
+      }
+      const float d = (end - r.time) / 1000.0f;
+      const int n = pair ? 2 : 1;
+      if (min_speed * d <= 1.5f * sliderHeight)
+        add(r.time, 0.0f, n, 0);
+      else
+        add(r.time, d, 0, n);
+    } else if (!r.is(rhythm_kind::startHigh) && !r.is(rhythm_kind::endHigh)) {
+      break;  // the spawner stops at an unknown kind too
+    }
+  }
+  // Largest number of each kind in play at once: sweep the span ends in time order.
+  std::vector<std::pair<float, std::pair<int, int>>> edges;
+  edges.reserve(spans.size() * 2);
+  for (const Span& sp : spans) {
+    edges.push_back({sp.from, {sp.light, sp.longs}});
+    edges.push_back({sp.to, {-sp.light, -sp.longs}});
+  }
+  std::sort(edges.begin(), edges.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second.first + a.second.second > b.second.first + b.second.second;
+  });
+  int light = 0, longs = 0, maxLight = 0, maxLong = 0;
+  for (const auto& e : edges) {
+    light += e.second.first;
+    longs += e.second.second;
+    maxLight = std::max(maxLight, light);
+    maxLong = std::max(maxLong, longs);
+  }
+  const auto fill = [&](const char* name, int want, bool long_tile) {
+    std::vector<engine::Node*> made;
+    for (int i = static_cast<int>(pool->ParkedCount(name)); i < want; ++i)
+      made.push_back(long_tile ? &MakeLongTile(3.0f * sliderHeight) : &NewTile(lightPrefab, false, 0.0f));
+    for (engine::Node* n : made) {
+      n->set_name(name);
+      pool->PutInPool(*n);
+    }
+  };
+  fill(kLight, maxLight + 2, false);
+  fill(kLong, maxLong + 2, true);
 }
 
 void Sliders::CreatingLight(bool changecolor, bool if_double) {
@@ -124,27 +225,8 @@ void Sliders::CreatingLong(float next, bool if_double) {
   const LanePoint p = CalculatePos(if_double);
   ObjectPool* pool = ObjectPool::Instance();
   engine::Node* pooled = pool ? pool->GetInPool(kLong) : nullptr;
-  engine::Node& tile = pooled ? *pooled : TakeTile(kLong, longPrefab, true, a);
+  engine::Node& tile = pooled ? *pooled : MakeLongTile(a);
   tile.set_active(true);
-  if (!pooled) {
-    // A new long tile keeps only the press effect of the variant in use.
-    if (engine::Node* holder = tile.find_path("effect")) {
-      const std::string want = "Effect" + std::to_string(CurrentSkin::skinIndex);
-      bool found = false;
-      for (std::size_t i = 0; i < holder->child_count(); ++i) {
-        engine::Node& c = *holder->child(i);
-        const bool match = c.name() == want;
-        c.set_active(match);
-        found = found || match;
-      }
-      if (!found && skin.PressEffectPrefab) {
-        engine::Node& e = holder->add_child(want);
-        auto& ert = e.add_component<engine::RectTransform>();
-        ert.set_size(skin.PressEffectPrefab->native_size);
-        e.add_component<engine::Image>(*skin.PressEffectPrefab).raycast_target = false;
-      }
-    }
-  }
   tile.set_name(kLong);
   auto* click = tile.get_component<ClickOn>();
   auto* rt = tile.get_component<engine::RectTransform>();

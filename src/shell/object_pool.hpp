@@ -1,10 +1,12 @@
 #pragma once
 // Recycles nodes (tiles, hit effects, list rows) by name: callers take from the pool first and
 // create only when it returns nothing. Main thread only.
-#include <deque>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/core/node.hpp"
 #include "src/shell/singletons.hpp"
@@ -35,7 +37,35 @@ class ObjectPool : public SceneSingleton<ObjectPool> {
 
   std::size_t ParkedCount(std::string_view name) const;
 
-  std::map<std::string, std::deque<engine::NodeRef>, std::less<>> pool;
+  // A first-in first-out list that reuses its storage: a pool cycled during play (tiles taken
+  // and parked every frame) allocates nothing once it has held its largest count.
+  class ParkedList {
+   public:
+    void push_back(engine::NodeRef ref) {
+      if (items_.size() == items_.capacity() && head_ > 0) compact();
+      items_.push_back(std::move(ref));
+    }
+    const engine::NodeRef& front() const { return items_[head_]; }
+    void pop_front() {
+      items_[head_] = engine::NodeRef{};
+      if (++head_ == items_.size()) items_.clear(), head_ = 0;
+    }
+    bool empty() const { return head_ == items_.size(); }
+    std::size_t size() const { return items_.size() - head_; }
+    void clear() { items_.clear(), head_ = 0; }
+    auto begin() { return items_.begin() + static_cast<std::ptrdiff_t>(head_); }
+    auto end() { return items_.end(); }
+
+   private:
+    void compact() {
+      items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
+      head_ = 0;
+    }
+    std::vector<engine::NodeRef> items_;
+    std::size_t head_ = 0;
+  };
+
+  std::map<std::string, ParkedList, std::less<>> pool;
 };
 
 }  // namespace cadenza

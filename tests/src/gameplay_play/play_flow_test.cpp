@@ -1,6 +1,7 @@
 // Whole songs on the headless play screen, played by the autoplay bot through the UI input queue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -253,3 +254,30 @@ TEST_F(PlayFlow, NewPlayerStopsOnAnUntappedTileUntilItIsTapped) {
   EXPECT_GE(resumedAt, 0.0f) << "no resume";
 }
 
+
+// The pool is filled at load for the chart's busiest stretch, so no tile is built once the song
+// runs: the field's node count (tiles in play plus parked ones) never grows after load.
+TEST_F(PlayFlow, TilesArePooledAtLoadSoNoneIsBuiltDuringTheSong) {
+  for (const char* song : {"EN129", "EN092"}) {
+    SCOPED_TRACE(song);
+    HeadlessPlay play(Options(song));
+    std::size_t atLoad = 0, most = 0;
+    std::size_t shownAtOnce = 0;
+    play.afterFrame = [&](HeadlessPlay& p) {
+      Sliders* s = p.sliders();
+      if (!s || !s->loaded || !s->top) return;
+      const engine::Node& field = s->top->node();
+      if (atLoad == 0) atLoad = field.child_count();
+      most = std::max(most, field.child_count());
+      std::size_t shown = 0;
+      for (std::size_t i = 0; i < field.child_count(); ++i) shown += field.child(i)->active_self() ? 1 : 0;
+      shownAtOnce = std::max(shownAtOnce, shown);
+    };
+    const PlayResult r = play.Run();
+    ASSERT_TRUE(r.completed && r.passed) << r.ToJson();
+    ASSERT_GT(atLoad, 0u);
+    EXPECT_EQ(most, atLoad) << "a tile was built during the song";
+    EXPECT_GT(shownAtOnce, 1u) << "tiles were in play";
+    EXPECT_LT(shownAtOnce, atLoad) << "the pool had room to spare";
+  }
+}
