@@ -4,7 +4,8 @@
 // transaction, MODE "frame" ARG frames after the screen was loaded. Prints one JSON line per
 // results screen reported before that. Exits 3 when the kill point was never reached.
 // MODE "fail-screenshot": the bot taps nothing, and once the SCREEN-th results screen has shown
-// its figures a PNG of it is written to ARG (exit 0 when written).
+// its figures a PNG of it is written to ARG (exit 0 when written). A new player's first song
+// cannot be lost, so a failed screen is the second one of a fresh folder.
 #include <spdlog/spdlog.h>
 
 #include <csignal>
@@ -62,7 +63,6 @@ int main(int argc, char** argv) {
       bot.missEvery = 1;
       bot.takeRevive = false;
     };
-    game.runner->pressPlay = false;
     bool shot = false;
     game.runner->onResults = [&](const cadenza::SettlementOutcome& o) {
       std::printf("%s\n", cadenza::OutcomeJson(o).c_str());
