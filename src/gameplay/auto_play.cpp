@@ -91,7 +91,8 @@ void AutoPlay::update(float dt) {
 
   static thread_local std::vector<FieldTile> tiles;
   // A field never holds more tiles than this: the bot's lists never grow during play.
-  if (tiles.capacity() < 256) tiles.reserve(256), decided_.reserve(256), holds_.reserve(16);
+  if (tiles.capacity() < 256) tiles.reserve(256);
+  if (decided_.capacity() < 256) decided_.reserve(256), holds_.reserve(16);
   UntappedTiles(*s, tiles);
 
   // A resume is armed: tap the marked tile.

@@ -68,6 +68,9 @@ void Sliders::on_destroy() {
   if (TileHost::host == this) TileHost::host = nullptr;
 }
 
+// Switching the node off stops its routines: the waiting coin bonus is started afresh on arrival.
+void Sliders::on_disable() { dropCoinWaiting_ = false; }
+
 void Sliders::start() {
   // 1. State.
   lanes.posSwitch = false;
@@ -194,6 +197,10 @@ engine::Routine Sliders::LoadRoutine() {
   CreatingCoin();
   PrepareProgressEvents();
   PrewarmTiles();
+  if (!dropCoinWaiting_) {
+    dropCoinWaiting_ = true;
+    node().start_routine(DropCoinRoutine(true));
+  }
 
   // Raise the field when the first tile would already be on screen.
   const float h = min_speed * (chart.front().time / 1000.0f) - sliderWidth;
@@ -554,9 +561,22 @@ void Sliders::LeaveForSettlement() {
 // ---------------------------------------------------------------------------------------------
 // The coin bonus.
 
-void Sliders::DropCoin() { node().start_routine(DropCoinRoutine()); }
+// The routine is started at load, waiting, so the field's arrival mid-play allocates nothing;
+// it picks the arrival up at the next frame's routine step, where a routine started at the
+// arrival would first look at the music channel too.
+void Sliders::DropCoin() {
+  if (dropCoinWaiting_) {
+    dropCoinArmed_ = true;
+    return;
+  }
+  node().start_routine(DropCoinRoutine(false));
+}
 
-engine::Routine Sliders::DropCoinRoutine() {
+engine::Routine Sliders::DropCoinRoutine(bool waitForArrival) {
+  if (waitForArrival) {
+    co_await engine::WaitUntil{[this] { return dropCoinArmed_; }};
+    dropCoinWaiting_ = false;
+  }
   while (MusicPlaying()) co_await engine::WaitFrame{};
   co_await engine::WaitSeconds{0.5f};
   if_success = true;

@@ -196,12 +196,15 @@ class Sliders : public engine::Component, public TileHost {
   void start() override;
   void update(float delta_sec) override;
   void on_destroy() override;
+  void on_disable() override;
 
  private:
   engine::Routine LoadRoutine();
   engine::Routine LoadNext3SongsRoutine();
   engine::Routine DelayPlayRoutine(float wait_sec, float begin_time);
-  engine::Routine DropCoinRoutine();
+  engine::Routine DropCoinRoutine(bool waitForArrival);
+  bool dropCoinWaiting_ = false;  // the coin bonus routine waits for the field's arrival
+  bool dropCoinArmed_ = false;    // the field arrived
   engine::Routine ReviveCountdownRoutine();
   engine::Node& TakeTile(const char* name, engine::Node* prefab, bool long_tile, float length);
   engine::Node& NewTile(engine::Node* prefab, bool long_tile, float length);  // built, inactive
