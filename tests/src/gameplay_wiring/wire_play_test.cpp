@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/net/web_client.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/storage/pref_store.hpp"
 #include "engine/storage/settings.hpp"
 #include "engine/storage/storage.hpp"
@@ -183,6 +184,52 @@ TEST_F(WirePlayTest, ReviveThroughAChannelWithNoVideoTakesTheFailurePathToGameOv
   EXPECT_TRUE(Saw("level", "level_status", "失败"));
   EXPECT_FALSE(run.result.passed);
   EXPECT_EQ(run.requests, 1) << "taps while the advert is being fetched ask for no second one";
+}
+
+}  // namespace
+}  // namespace cadenza
+
+namespace cadenza {
+namespace {
+
+// The extra-life control before the start: the channel's video grants two lives and the control
+// goes; with no video nothing changes and the control stays.
+TEST_F(WirePlayTest, ExtraLivesComeOnlyFromAChannelWithAVideo) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> settings;
+    int lives;
+    bool buttonLeft;
+  } cases[] = {
+      {"house video", {{"house_ad_video_sec", "2"}, {"house_ad_load_sec", "1"}}, 5, false},
+      {"no video", {{"sdk_class", "Zorva.DemoSdk"}}, 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetStatics();
+    WirePlay();
+    engine::Settings s;
+    for (const auto& [k, v] : c.settings) s.set(k, v);
+    engine::Settings::set_current(s);
+    PlayServices::loadJson = nullptr;
+    PlayServices::loadClip = nullptr;
+    PlayServices::prefetchSongs = [](const std::string&) { return std::vector<std::string>{}; };
+    PlayOptions o = Options("EN108");
+    o.autoplay = false;
+    HeadlessPlay play(o);
+    ZorvaSdk::Instance()->InitSdk([] {}, [] {});
+    while (play.Step() && !(play.sliders() && play.sliders()->loaded)) {
+    }
+    Sliders& sl = *play.sliders();
+    ASSERT_NE(sl.addLifeBtn, nullptr);
+    sl.addLifeBtn->get_component<engine::Button>()->click();
+    // Six seconds of frames: the waiting page gives up after three; a house video loads in one
+    // and plays two.
+    for (int i = 0; i < 6 * 60; ++i) play.Step();
+    EXPECT_EQ(sl.life, c.lives);
+    EXPECT_EQ(sl.lifeItems.size(), static_cast<std::size_t>(c.lives));
+    EXPECT_EQ(sl.addLifeBtn->active_self(), c.buttonLeft);
+  }
 }
 
 }  // namespace
