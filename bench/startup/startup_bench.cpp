@@ -1,0 +1,144 @@
+// Cold start: from loading "GameRoot" with a fresh data folder (a new player) to the first frame
+// of "MainGame", with the content pack on the local disk. Each iteration is a whole start-up:
+// engine, services, stores, SDK login, blocked-word list, catalogue, the first song's audio
+// decoded and its chart read. Frames run on the manual clock, as the headless game does, so what
+// is measured is the work, not the 1/60 s frame pacing.
+// Run (Release): build/release/bench/startup/bench_startup
+#include <benchmark/benchmark.h>
+#include <spdlog/sinks/null_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "engine/assets/assets.hpp"
+#include "engine/assets/content_pack.hpp"
+#include "engine/audio/audio_engine.hpp"
+#include "engine/core/clock.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/device/device.hpp"
+#include "engine/net/web_client.hpp"
+#include "engine/storage/data_dir.hpp"
+#include "engine/storage/storage.hpp"
+#include "engine/tween/tween.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/ui_input.hpp"
+#include "src/ads/rl_ads_manager.hpp"
+#include "src/audio/sound_manager.hpp"
+#include "src/gameplay/play_services.hpp"
+#include "src/hall/first_in.hpp"
+#include "src/journey/game_journey.hpp"
+#include "src/leaderboard/blocked_words_controller.hpp"
+#include "src/results/coin_star_manager.hpp"
+#include "src/sdk/tarn_publisher.hpp"
+#include "src/sdk/zorva_manager.hpp"
+#include "src/sdk/zorva_sdk.hpp"
+#include "src/shell/game_manager.hpp"
+#include "src/shell/game_root_scene.hpp"
+#include "src/shell/object_pool.hpp"
+#include "src/shell/startup_services.hpp"
+
+namespace {
+
+std::filesystem::path fresh_dir() {
+  static std::mt19937_64 rng{std::random_device{}()};
+  auto p = std::filesystem::temp_directory_path() / ("cadenza-startup-" + std::to_string(rng()));
+  std::filesystem::create_directories(p);
+  return p;
+}
+
+void reset_statics() {
+  using namespace cadenza;
+  SoundManager::ResetSingleton();
+  ObjectPool::ResetSingleton();
+  CoinStarManager::ResetSingleton();
+  GameManager::ResetSingleton();
+  GameRootScene::Instance = nullptr;
+  FirstIn::Instance = nullptr;
+  ZorvaSdk::ResetInstance();
+  ZorvaManager::ResetInstance();
+  BlockedWordsController::ResetInstance();
+  RLAdsManager::ResetSingleton();
+  TarnPublisher::Instance().Reset();
+  PlayServices::ResetDefaults();
+  StartupServices::Reset();
+}
+
+void BM_ColdStartToMainGame(benchmark::State& state) {
+  auto pack = engine::locate_content_pack();
+  if (!pack) {
+    state.SkipWithError("no content pack");
+    return;
+  }
+  // The game's log lines are formatted as in a real run but go nowhere, so the figures are not
+  // the terminal's speed.
+  auto quiet = std::make_shared<spdlog::logger>("bench", std::make_shared<spdlog::sinks::null_sink_mt>());
+  quiet->set_level(spdlog::level::info);
+  spdlog::set_default_logger(quiet);
+  auto& device = engine::Device::get();
+  device.set_app_version(CADENZA_VERSION);
+  device.set_screen_size(540, 1170);
+  engine::RectTransform::invalidate_all();
+  std::uint64_t frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto dir = fresh_dir();
+    state.ResumeTiming();
+    bool inGame = false;
+    {
+      reset_statics();
+      engine::DataDir::set_current(dir);
+      engine::Storage::open(dir);
+      device.set_data_dir(dir);
+      engine::ManualClock clock{1.0 / 60.0};
+      engine::Engine eng{clock};
+      engine::UiInput input;
+      engine::TweenManager tweens;
+      eng.add_system(engine::Phase::Input, input);
+      eng.add_system(engine::Phase::Animate, tweens);
+      engine::Assets assets{*pack};
+      auto web = std::make_unique<engine::WebClient>(eng.queue());
+      auto audio = std::make_unique<engine::AudioEngine>(eng, engine::AudioEngine::Options{});
+      cadenza::RegisterGameScenes(eng);
+      eng.scene_loaded.push_back([&](engine::Scene& s) { inGame = inGame || s.name() == "MainGame"; });
+      eng.load_scene_now(cadenza::GameRootScene::sceneName);
+      // Frames spin while the workers decode; the cap is the headless game's own (an hour of play).
+      std::uint64_t n = 0;
+      while (!inGame && n < 60ull * 60 * 60) {
+        eng.step();
+        ++n;
+      }
+      eng.step();  // the first frame of the play screen
+      frames += n + 1;
+      eng.remove_system(input);
+      eng.remove_system(tweens);
+      audio.reset();
+      web.reset();
+    }
+    state.PauseTiming();
+    engine::Storage::close();
+    std::filesystem::remove_all(dir);
+    state.ResumeTiming();
+    if (!inGame) {
+      state.SkipWithError("MainGame not reached within an hour of frames");
+      break;
+    }
+  }
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ColdStartToMainGame)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(9)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
