@@ -17,7 +17,7 @@ ClipLoader::~ClipLoader() {
   }
   wake_.notify_all();
   worker_.join();
-  for (Job& job : abandoned) job.promise.reject(Error{"audio shut down", 0});
+  // The jobs' promises go with them: their tasks are abandoned, not failed.
 }
 
 Task<ClipPtr> ClipLoader::load_file(std::string path, std::string name) {

@@ -19,7 +19,7 @@ namespace engine {
 class ClipLoader {
  public:
   explicit ClipLoader(MainThreadQueue& queue);
-  // Joins the worker. Tasks still waiting are failed with "audio shut down".
+  // Joins the worker. Tasks still waiting are abandoned (see task.hpp).
   ~ClipLoader();
   ClipLoader(const ClipLoader&) = delete;
   ClipLoader& operator=(const ClipLoader&) = delete;

@@ -5,6 +5,11 @@
 // reports through callbacks (then) and can be co_awaited by routines and by other tasks.
 // Continuations run on the main thread at the moment the promise settles. A function that
 // returns Task<T> may itself be a coroutine (co_await / co_return).
+//
+// A task whose last Promise is gone unsettled (its loader shut down, its queued work dropped) is
+// abandoned: its callbacks are dropped without running, and a task coroutine suspended on it is
+// destroyed, which abandons that coroutine's own task in turn. Nothing after the await runs, so a
+// shutdown never looks like a failure (no cached file is judged bad because the decoder stopped).
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -49,17 +54,34 @@ const std::weak_ptr<void>* exchange_routine_token(const std::weak_ptr<void>* tok
 namespace detail {
 template <class T>
 struct TaskState {
+  struct Continuation {
+    std::function<void(const Result<T>&)> run;
+    // A task coroutine suspended here: nothing else owns its frame.
+    std::coroutine_handle<> frame;
+  };
   std::optional<Result<T>> result;
-  std::vector<std::function<void(const Result<T>&)>> continuations;
+  std::vector<Continuation> continuations;
+  int promises = 0;  // live Promise objects (main thread only)
 
   void settle(Result<T> r) {
     if (result) return;  // settled once; later calls are ignored
     result.emplace(std::move(r));
     auto conts = std::move(continuations);
     continuations.clear();
-    for (auto& c : conts) c(*result);
+    for (auto& c : conts) c.run(*result);
+  }
+  void abandon() {
+    auto conts = std::move(continuations);
+    continuations.clear();
+    for (auto& c : conts) {
+      c.run = nullptr;
+      if (c.frame) c.frame.destroy();
+    }
   }
 };
+
+template <class P>
+concept TaskPromise = requires { P::kTaskCoroutine; };
 }  // namespace detail
 
 template <class T>
@@ -68,7 +90,17 @@ class Task;
 template <class T>
 class Promise {
  public:
-  Promise() : state_(std::make_shared<detail::TaskState<T>>()) {}
+  Promise() : state_(std::make_shared<detail::TaskState<T>>()) { state_->promises = 1; }
+  Promise(const Promise& o) : state_(o.state_) {
+    if (state_) ++state_->promises;
+  }
+  Promise(Promise&& o) noexcept : state_(std::move(o.state_)) {}
+  Promise& operator=(Promise o) noexcept {
+    release();
+    state_ = std::move(o.state_);
+    return *this;
+  }
+  ~Promise() { release(); }
   // Main thread only.
   void resolve(T value) const { state_->settle(Result<T>(std::move(value))); }
   void reject(Error error) const { state_->settle(Result<T>(std::move(error))); }
@@ -77,6 +109,11 @@ class Promise {
   Task<T> task() const;
 
  private:
+  void release() {
+    if (!state_) return;
+    std::shared_ptr<detail::TaskState<T>> s = std::move(state_);
+    if (--s->promises == 0 && !s->result) s->abandon();
+  }
   std::shared_ptr<detail::TaskState<T>> state_;
 };
 
@@ -104,7 +141,7 @@ class Task {
     if (state_->result)
       f(*state_->result);
     else
-      state_->continuations.push_back(std::move(f));
+      state_->continuations.push_back({std::move(f), {}});
     return *this;
   }
   const Task& then(std::function<void(const T&)> success,
@@ -120,25 +157,36 @@ class Task {
 
   // co_await task → Result<T>
   bool await_ready() const noexcept { return done(); }
-  void await_suspend(std::coroutine_handle<> h) const {
+  template <class P>
+  void await_suspend(std::coroutine_handle<P> h) const {
+    // A task coroutine's frame is destroyed with an abandoned task; other coroutines (routines)
+    // are owned elsewhere and only lose the continuation.
+    std::coroutine_handle<> frame;
+    if constexpr (detail::TaskPromise<P>) frame = h;
     // The awaiting frame may be destroyed before the task settles (its node was destroyed);
     // frames that can be destroyed register a liveness token through AwaitGuard.
     const std::weak_ptr<void>* token = current_routine_token();
     if (!token) {
-      state_->continuations.push_back([h](const Result<T>&) { h.resume(); });
+      state_->continuations.push_back({[h](const Result<T>&) { h.resume(); }, frame});
       return;
     }
-    state_->continuations.push_back([h, alive = *token](const Result<T>&) {
-      if (alive.expired()) return;
-      const std::weak_ptr<void>* outer = exchange_routine_token(&alive);
-      h.resume();
-      exchange_routine_token(outer);
-    });
+    state_->continuations.push_back({[h, frame, alive = *token](const Result<T>&) {
+                                       // A stopped routine's task coroutines go with it.
+                                       if (alive.expired()) {
+                                         if (frame) frame.destroy();
+                                         return;
+                                       }
+                                       const std::weak_ptr<void>* outer = exchange_routine_token(&alive);
+                                       h.resume();
+                                       exchange_routine_token(outer);
+                                     },
+                                     frame});
   }
   Result<T> await_resume() const { return *state_->result; }
 
   // Coroutine support: a function returning Task<T> may co_await and co_return.
   struct promise_type {
+    static constexpr bool kTaskCoroutine = true;
     Promise<T> promise;
     Task get_return_object() { return promise.task(); }
     std::suspend_never initial_suspend() noexcept { return {}; }

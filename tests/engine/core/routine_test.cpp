@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/core/engine.hpp"
@@ -135,6 +137,75 @@ TEST(Task, CallbacksAndCoroutineTasks) {
   inner.resolve(21);
   ASSERT_TRUE(doubled.done());
   EXPECT_EQ(doubled.result().value(), 42);
+}
+
+namespace {
+// Counts how many frames holding one are destroyed.
+struct FrameMark {
+  int* destroyed;
+  explicit FrameMark(int* d) : destroyed(d) {}
+  FrameMark(FrameMark&& o) noexcept : destroyed(std::exchange(o.destroyed, nullptr)) {}
+  ~FrameMark() {
+    if (destroyed) ++*destroyed;
+  }
+};
+}  // namespace
+
+TEST(Task, DroppedPromiseAbandonsItsTaskAndTheCoroutinesWaitingOnIt) {
+  int destroyed = 0;
+  bool ran = false;
+  Task<int> outer;
+  {
+    std::optional<Promise<int>> inner(std::in_place);
+    inner->task().then([&](int) { ran = true; }, [&](const Error&) { ran = true; });
+    // A chain of two task coroutines, as a loader awaiting a download awaiting a decode.
+    auto middle = [](Task<int> t, FrameMark) -> Task<int> {
+      Result<int> r = co_await t;
+      co_return r;
+    }(inner->task(), FrameMark(&destroyed));
+    outer = [](Task<int> t, FrameMark) -> Task<int> {
+      Result<int> r = co_await t;
+      co_return r.ok() ? r.value() + 1 : -1;
+    }(middle, FrameMark(&destroyed));
+    Promise<int> copy = *inner;  // copies keep the task alive
+    inner.reset();
+    EXPECT_EQ(destroyed, 0);
+  }
+  EXPECT_FALSE(ran) << "an abandoned task runs no callback, not even the failure one";
+  EXPECT_EQ(destroyed, 2) << "both suspended coroutine frames are destroyed";
+  EXPECT_FALSE(outer.done());
+}
+
+TEST_F(RoutineFixture, RoutineWaitingOnAnAbandonedTaskStaysSuspendedUntilItsNodeGoes) {
+  int destroyed = 0, resumed = 0;
+  Node& n = eng.scene().create("n");
+  {
+    Promise<int> p;
+    n.start_routine([](Task<int> t, FrameMark, int& out) -> Routine {
+      co_await t;
+      ++out;
+    }(p.task(), FrameMark(&destroyed), resumed));
+  }
+  eng.step();
+  EXPECT_EQ(destroyed, 0) << "the routine's frame is its node's, not the task's";
+  n.destroy();
+  eng.step();
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(resumed, 0);
+}
+
+TEST_F(RoutineFixture, TaskCoroutineUnderAStoppedRoutineGoesWhenItsTaskSettles) {
+  int destroyed = 0;
+  Promise<int> p;
+  Node& n = eng.scene().create("n");
+  n.start_routine([](Task<int> t, int* d) -> Routine {
+    co_await [](Task<int> t, FrameMark) -> Task<int> { co_return co_await t; }(t, FrameMark(d));
+  }(p.task(), &destroyed));
+  n.destroy();
+  eng.step();
+  EXPECT_EQ(destroyed, 0);
+  p.resolve(3);
+  EXPECT_EQ(destroyed, 1) << "its frame is not left suspended for ever";
 }
 
 TEST(MainThreadQueue, WorkPostedFromThreadsRunsInOrderOnDrain) {
