@@ -1,4 +1,5 @@
 // cadenza: the game, and its tools as sub-commands.
+#include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <cstdio>
@@ -24,6 +25,8 @@ bool register_command(CommandSetup setup) {
 }  // namespace app
 
 int main(int argc, char** argv) {
+  // Results and tool output own standard output; the log goes to standard error.
+  spdlog::set_default_logger(spdlog::stderr_color_mt("cadenza"));
   CLI::App root{"Cadenza: a falling-tiles rhythm game"};
   root.set_version_flag("--version", std::string("cadenza ") + CADENZA_VERSION);
   app::GameOptions options;
