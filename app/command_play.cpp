@@ -7,10 +7,8 @@
 // device advanced by the frame step, as fast as the CPU allows.
 // Exit 0 when the song ran to its end (passed or failed), 1 when it did not end (or the window was
 // closed first), 2 on bad input.
-#include <SDL.h>
 
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <spdlog/spdlog.h>
@@ -89,10 +87,7 @@ int run_play(const PlayCommandOptions& o) {
 
 int run_window(const PlayCommandOptions& o, cadenza::PlayOptions po) {
   engine::SdlWindowBackend window("Cadenza", o.width, o.height);
-  // SDL falls back to its offscreen driver when there is no display: a window nobody sees.
-  const char* driver = window.ok() ? SDL_GetCurrentVideoDriver() : nullptr;
-  const bool visible = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
-  if (!visible) {
+  if (!window.visible()) {
     // Nobody can press a key without a display: the bot plays.
     if (!po.autoplay) po.autoplay = true, po.mode = cadenza::AutoPlay::Mode::Perfect;
     spdlog::warn("no display: playing {} headless with the autoplay bot", po.song);

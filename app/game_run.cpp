@@ -123,7 +123,7 @@ int run_headless(const GameOptions& o) {
 
 int run_window(const GameOptions& o) {
   engine::SdlWindowBackend window("Cadenza", o.width, o.height);
-  if (!window.ok()) {
+  if (!window.visible()) {
     spdlog::warn("no display: running headless");
     return run_headless(o);
   }

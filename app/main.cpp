@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "app/commands.hpp"
@@ -26,7 +27,7 @@ bool register_command(CommandSetup setup) {
 
 int main(int argc, char** argv) {
   // Results and tool output own standard output; the log goes to standard error.
-  spdlog::set_default_logger(spdlog::stderr_color_mt("cadenza"));
+  spdlog::default_logger()->sinks() = {std::make_shared<spdlog::sinks::stderr_color_sink_mt>()};
   CLI::App root{"Cadenza: a falling-tiles rhythm game"};
   root.set_version_flag("--version", std::string("cadenza ") + CADENZA_VERSION);
   app::GameOptions options;

@@ -2,12 +2,19 @@
 
 #include <spdlog/spdlog.h>
 
+#include <cstring>
+
 #include "engine/core/engine.hpp"
 #include "engine/device/device.hpp"
 #include "engine/ui/input_events.hpp"
 #include "engine/ui/rect_transform.hpp"
 
 namespace engine {
+
+bool SdlWindowBackend::visible() const {
+  const char* driver = ok() ? SDL_GetCurrentVideoDriver() : nullptr;
+  return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
 
 SdlWindowBackend::SdlWindowBackend(const std::string& title, int width, int height) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

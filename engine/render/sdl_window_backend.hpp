@@ -22,8 +22,10 @@ class SdlWindowBackend final : public RenderBackend {
   SdlWindowBackend(const SdlWindowBackend&) = delete;
   SdlWindowBackend& operator=(const SdlWindowBackend&) = delete;
 
-  // False when no window could be opened (no display); the caller falls back to headless.
+  // False when no window could be opened; the caller falls back to headless.
   bool ok() const { return renderer_ != nullptr; }
+  // A window someone can see: with no display SDL opens its offscreen or dummy driver instead.
+  bool visible() const;
 
   SDL_Renderer* renderer() override { return renderer_; }
   int width() const override { return width_; }
