@@ -6,6 +6,8 @@
 // MODE "fail-screenshot": the bot taps nothing, and once the SCREEN-th results screen has shown
 // its figures a PNG of it is written to ARG (exit 0 when written). A new player's first song
 // cannot be lost, so a failed screen is the second one of a fresh folder.
+// MODE "advert-screenshot": the bot lets every 50th tile fall and takes the revive, and a
+// second after the first house advert opens (within SCREEN songs) a PNG is written to ARG.
 #include <spdlog/spdlog.h>
 
 #include <csignal>
@@ -18,6 +20,7 @@
 #include "src/gameplay/auto_play.hpp"
 #include "src/gameplay/play_services.hpp"
 #include "src/results/settlement.hpp"
+#include "src/sdk/house_ads.hpp"
 #include "tests/src/journey/headless_game.hpp"
 
 int main(int argc, char** argv) {
@@ -73,6 +76,28 @@ int main(int argc, char** argv) {
     };
     game.Start();
     game.Until([&] { return game.runner->reported() >= screen; });
+    return shot ? 0 : 1;
+  }
+  if (mode == "advert-screenshot") {
+    game.runner->configureBot = [](cadenza::AutoPlay& bot) {
+      bot.missEvery = 50;
+      bot.takeRevive = true;
+    };
+    long long openedAt = -1;
+    bool shot = false;
+    game.Start();
+    game.Until([&] {
+      const auto now = static_cast<long long>(game.eng.time().frame);
+      if (openedAt < 0 && game.eng.find_component<cadenza::HouseAdOverlay>()) openedAt = now;
+      if (openedAt >= 0 && now >= openedAt + 60) {
+        game.render.request_screenshot(arg);
+        game.render.draw_now();
+        shot = game.render.last_screenshot_ok();
+        return true;
+      }
+      return game.runner->done();
+    });
+    if (!shot) std::fprintf(stderr, "no house advert opened in %d songs\n", screen);
     return shot ? 0 : 1;
   }
   game.Start();
