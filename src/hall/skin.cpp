@@ -1,6 +1,5 @@
 #include "src/hall/skin.hpp"
 
-#include <cmath>
 
 #include "engine/core/engine.hpp"
 #include "engine/ui/canvas_group.hpp"
@@ -63,10 +62,7 @@ void SkinUIItem::SelectNewSkin() {
 
 void Skin::start() {
   Instance = this;
-  objs.clear();
-  if (contentTransform)
-    for (std::size_t i = 0; i < contentTransform->node().child_count(); ++i)
-      objs.push_back(contentTransform->node().child(i));
+  CollectElements();
   const float scale = GameManager::Instance() ? GameManager::Instance()->scale : 1.0f;
   SkinUIItems.clear();
   for (std::size_t i = 0; i < objs.size(); ++i) {
@@ -77,30 +73,12 @@ void Skin::start() {
     }
   }
   if (LargeImg) engine::rect_transform_of(*LargeImg.get()).set_scale({scale, scale});
-  if (!objs.empty()) {
-    const engine::Vec2 s = engine::rect_transform_of(*objs.front()).size();
-    size_x = s.x;
-    size_y = s.y;
-  }
   ifInCanvas = true;
   Locate();
 }
 
 void Skin::on_destroy() {
   if (Instance == this) Instance = nullptr;
-}
-
-void Skin::on_begin_drag(const engine::PointerEvent&) { BeginDrag(); }
-void Skin::on_end_drag(const engine::PointerEvent&) { EndDrag(); }
-
-void Skin::BeginDrag() {
-  isDragging = true;
-  originalEleIdx = newEleIdx;
-}
-
-void Skin::EndDrag() {
-  isDragging = false;
-  move = true;
 }
 
 void Skin::ClickOn(std::int32_t index) {
@@ -124,59 +102,8 @@ void Skin::Set(bool /*fromad*/) {
     SkinUIItems[static_cast<std::size_t>(newEleIdx)]->SelectNewSkin();
 }
 
-void Skin::Locate() {
-  const auto n = static_cast<std::int32_t>(objs.size());
-  auto highlight = [](engine::Node& el, bool on) {
-    if (el.child_count() > 0) el.child(0)->set_active(on);
-  };
-  if (originalEleIdx >= 0 && originalEleIdx < n && originalEleIdx != newEleIdx) {
-    engine::Node& prev = *objs[static_cast<std::size_t>(originalEleIdx)];
-    engine::rect_transform_of(prev).set_size_delta({0.85f * size_x, 0.85f * size_y});
-    highlight(prev, false);
-    if (originalEleIdx < static_cast<std::int32_t>(SkinUIItems.size()))
-      SkinUIItems[static_cast<std::size_t>(originalEleIdx)]->SetCanvasGroup(false);
-  }
-  for (std::int32_t i = 0; i < n; ++i) {
-    if (i == newEleIdx) continue;
-    engine::rect_transform_of(*objs[static_cast<std::size_t>(i)]).set_size_delta({0.85f * size_x, 0.85f * size_y});
-    if (i < static_cast<std::int32_t>(SkinUIItems.size())) SkinUIItems[static_cast<std::size_t>(i)]->SetCanvasGroup(false);
-  }
-  if (newEleIdx >= 0 && newEleIdx < n) {
-    engine::Node& cur = *objs[static_cast<std::size_t>(newEleIdx)];
-    engine::rect_transform_of(cur).set_size_delta({size_x, size_y});
-    highlight(cur, true);
-    if (newEleIdx < static_cast<std::int32_t>(SkinUIItems.size()))
-      SkinUIItems[static_cast<std::size_t>(newEleIdx)]->SetCanvasGroup(true);
-  }
-}
-
-std::int32_t Skin::NearestIndex(float x, float eledis, std::int32_t count) {
-  std::int32_t best = 0;
-  float bestDist = std::fabs(std::fabs(x));
-  for (std::int32_t i = 1; i < count; ++i) {
-    const float d = std::fabs(std::fabs(x) - eledis * static_cast<float>(i));
-    if (d < bestDist) best = i, bestDist = d;
-  }
-  return best;
-}
-
-void Skin::late_update(float /*delta_sec*/) {
-  if (!contentTransform) return;
-  if (!isDragging) {
-    if (ifInCanvas) contentTransform->set_anchored_position_x(-eledis * static_cast<float>(newEleIdx));
-    if (move) {
-      move = false;
-      Locate();
-    }
-    return;
-  }
-  const float x = contentTransform->anchored_position().x;
-  if (x >= 0) return;
-  const std::int32_t idx = NearestIndex(x, eledis, static_cast<std::int32_t>(objs.size()));
-  if (idx == newEleIdx) return;
-  originalEleIdx = newEleIdx;
-  newEleIdx = idx;
-  Locate();
+void Skin::OnLocated(std::size_t index, bool current) {
+  if (index < SkinUIItems.size()) SkinUIItems[index]->SetCanvasGroup(current);
 }
 
 }  // namespace cadenza
