@@ -2,7 +2,9 @@
 // frames, as fast as the CPU allows), drawing only the frame a screenshot is wanted of.
 #include <spdlog/spdlog.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "app/game_options.hpp"
 #include "engine/assets/assets.hpp"
@@ -73,6 +75,17 @@ struct Services {
   Services& operator=(const Services&) = delete;
 };
 
+// Headless frames run as fast as the CPU allows. While a download or a decode is under way they
+// run no faster than real time, so virtual time does not race ahead of the workers: a file that
+// takes 20 ms to load costs about one frame, not hundreds, and waits and screenshots by frame
+// count see the same screens on a fast and a slow machine.
+void pace_to_workers(const Services& s) {
+  using clock = std::chrono::steady_clock;
+  const auto until = clock::now() + std::chrono::microseconds(16667);
+  while ((s.web->in_flight() > 0 || s.audio->loader().in_flight() > 0) && clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
 bool start_scene(engine::Engine& eng, const GameOptions& o) {
   register_game_scenes(eng);
   engine::register_engine_demo(eng);
@@ -103,6 +116,7 @@ int run_headless(const GameOptions& o) {
   std::uint64_t n = 0;
   while (!eng.quit_requested() && (budget == 0 || n < budget)) {
     if (!o.screenshot.empty() && o.frames != 0 && n + 1 == o.frames) render.request_screenshot(o.screenshot);
+    pace_to_workers(services);
     eng.step();
     if (journey) runner.AfterFrame();
     ++n;

@@ -28,6 +28,7 @@ Task<ClipPtr> ClipLoader::load_file(std::string path, std::string name) {
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));
+    ++in_flight_;
   }
   wake_.notify_one();
   return task;
@@ -40,6 +41,7 @@ Task<ClipPtr> ClipLoader::load_bytes(std::vector<std::uint8_t> bytes, std::strin
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));
+    ++in_flight_;
   }
   wake_.notify_one();
   return task;
@@ -60,6 +62,7 @@ void ClipLoader::run() {
     queue_.post([promise = std::move(job->promise), result = std::move(result)]() mutable {
       promise.settle(std::move(result));
     });
+    --in_flight_;
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Decodes clips off the main thread. One worker thread takes jobs in order; each result settles
 // its task on the main thread through the engine's main-thread queue.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -27,6 +28,8 @@ class ClipLoader {
   // Main thread. `name` empty: the file name without extension.
   Task<ClipPtr> load_file(std::string path, std::string name = {});
   Task<ClipPtr> load_bytes(std::vector<std::uint8_t> bytes, std::string name);
+  // Jobs asked for whose result has not been posted to the main thread yet (any thread).
+  std::size_t in_flight() const { return in_flight_.load(); }
 
  private:
   struct Job {
@@ -40,6 +43,7 @@ class ClipLoader {
   std::condition_variable wake_;
   std::deque<Job> jobs_;
   bool stopping_ = false;
+  std::atomic<std::size_t> in_flight_{0};
   std::thread worker_;
 };
 
