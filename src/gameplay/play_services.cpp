@@ -67,6 +67,7 @@ void PlayServices::ResetDefaults() {
   dotEvent = nullptr;
   addCoins = nullptr;
   nextSong = nullptr;
+  songName = nullptr;
   prefetchSongs = nullptr;
   banner = nullptr;
   selectSkin = nullptr;
@@ -143,6 +144,8 @@ std::string PlayServices::NextSong(const std::string& id) {
   auto n = after(id, 1);
   return n.empty() ? std::string{} : n.front();
 }
+
+std::string PlayServices::SongName(const std::string& id) { return songName ? songName(id) : id; }
 
 std::vector<std::string> PlayServices::PrefetchSongs(const std::string& id) {
   if (prefetchSongs) return prefetchSongs(id);

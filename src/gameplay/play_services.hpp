@@ -41,6 +41,9 @@ struct PlayServices {
   static inline std::function<std::string(const std::string& musicId)> nextSong;
   static inline std::function<std::vector<std::string>(const std::string& musicId)> prefetchSongs;
 
+  // The song's title for the ready screen's panel. Default: the id (no catalogue to ask).
+  static inline std::function<std::string(const std::string& musicId)> songName;
+
   // Banner advert (shown on the ready screen, hidden when leaving). Default: a log line.
   static inline std::function<void(bool show)> banner;
 
@@ -62,6 +65,7 @@ struct PlayServices {
   static void Banner(bool show);
   static void SelectSkin(SkinNameEnum skin);
   static std::string NextSong(const std::string& musicId);
+  static std::string SongName(const std::string& musicId);
   static std::vector<std::string> PrefetchSongs(const std::string& musicId);
 };
 

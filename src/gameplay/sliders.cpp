@@ -246,7 +246,7 @@ void Sliders::setClip(const engine::ClipPtr& clip) {
 void Sliders::setNextClip(const engine::ClipPtr& clip) { nextClip = clip; }
 
 void Sliders::SetMusicInfo() {
-  if (musicInfoName) musicInfoName->text = musicId;
+  if (musicInfoName) musicInfoName->text = PlayServices::SongName(musicId);
   if (musicInfoScore)
     musicInfoScore->text = "最高得分: " + std::to_string(engine::Storage::secure().get_int(musicId, 0));
 }

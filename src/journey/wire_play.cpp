@@ -145,6 +145,10 @@ void WirePlay() {
   PlayServices::addCoins = [](int coins) {
     if (auto* m = CoinStarManager::Instance()) m->SetCoinNum(m->CoinNum() + coins);
   };
+  PlayServices::songName = [](const std::string& id) {
+    const MusicInfo* info = center() ? center()->Find(id) : nullptr;
+    return info ? info->musicName : id;
+  };
   PlayServices::nextSong = [](const std::string& id) -> std::string {
     auto* gm = GameManager::Instance();
     if (gm && gm->musicCenter && gm->musicCenter->NextSongSelector_)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/net/web_client.hpp"
+#include "engine/ui/text.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/storage/pref_store.hpp"
 #include "engine/storage/settings.hpp"
@@ -103,6 +104,19 @@ TEST_F(WirePlayTest, ChartAndClipComeThroughTheCataloguesLoaders) {
   EXPECT_TRUE(r.passed) << r.ToJson();
   EXPECT_TRUE(mc.MusicJsonLoader_->HasJson("EN108"));
   EXPECT_TRUE(sameClip) << "the play screen plays the clip the catalogue's loader holds";
+}
+
+TEST_F(WirePlayTest, ReadyPanelShowsTheCataloguesTitleOfTheSong) {
+  HeadlessPlay play(Options("EN108"));
+  engine::WebClient web;
+  Catalogue({{"EN092"}, {"EN108"}});
+  std::string shown;
+  play.afterFrame = [&](HeadlessPlay& p) {
+    Sliders* s = p.sliders();
+    if (s && s->loaded && shown.empty() && s->musicInfoName) shown = s->musicInfoName->text;
+  };
+  ASSERT_TRUE(play.Run().completed);
+  EXPECT_EQ(shown, "Song EN108");
 }
 
 TEST_F(WirePlayTest, SongMissingFromTheCatalogueIsNotReadFromThePack) {
