@@ -1,5 +1,7 @@
 #include "src/results/settlement_scene.hpp"
 
+#include <utility>
+
 #include "engine/core/engine.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/ui/button.hpp"
@@ -138,6 +140,12 @@ Settlement& BuildSettlement(engine::Scene& scene) {
   s.Cover = &image(panel.node(), "Cover", {80, 200, 320, 320}, Color::white(), "歌曲列表/DefaultCover");
   s.musicName = &text(panel.node(), "musicName", {470, 400, 410, 120}, "", 52, TextAnchor::MiddleLeft);
   s.singerName = &text(panel.node(), "singerName", {470, 300, 410, 90}, "", 40, TextAnchor::MiddleLeft, kLabel);
+  // Long titles and names shrink to fit their boxes instead of losing their second line.
+  for (auto [label, smallest] : {std::pair{s.musicName, 28}, std::pair{s.singerName, 24}}) {
+    label->best_fit = true;
+    label->best_fit_min = smallest;
+    label->best_fit_max = label->font_size;
+  }
   s.difficultyBg = &image(panel.node(), "difficultyBg", {470, 200, 220, 80}, Color::white(), "15 结算界面/easy_and_hard");
   s.difficultyText = &text(s.difficultyBg->node(), "difficultyText", {0, 0, 220, 80}, "", 40);
   s.NextImage = &text(panel.node(), "NextImage", {40, 60, 820, 80}, "NEXT", 48, TextAnchor::MiddleCenter,

@@ -78,6 +78,7 @@ struct Results : ::testing::Test {
   Results() {
     SoundManager::ResetSingleton();
     CoinStarManager::ResetSingleton();
+    GameManager::ResetSingleton();
     engine::DataDir::set_current(dir.path());
     engine::Storage::open(dir.path());
     engine::Storage::prefs().set_bool("isNewPlayer", false);
