@@ -1,6 +1,7 @@
 #include "src/hall/music_hall_scene.hpp"
 
 #include <string>
+#include <utility>
 
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
@@ -76,8 +77,16 @@ UIComponent& MakeMusicRow(Node& parent) {
   label(playing, "Text", 0, 60, 180, 60, "Loading…", 30, engine::TextAnchor::MiddleCenter).color = {1, 1, 1, 1};
   playing.find("Text")->set_active(false);
   playing.set_active(false);
-  label(row, "musicName", 230, 30, 370, 70, "", 46).color = {0.12f, 0.12f, 0.2f, 1};
-  label(row, "singerName", 230, 105, 370, 50, "", 34).color = {0.4f, 0.4f, 0.5f, 1};
+  auto& title = label(row, "musicName", 230, 30, 370, 70, "", 46);
+  title.color = {0.12f, 0.12f, 0.2f, 1};
+  auto& singer = label(row, "singerName", 230, 105, 370, 50, "", 34);
+  singer.color = {0.4f, 0.4f, 0.5f, 1};
+  // Long titles and names shrink to fit the row instead of being cut.
+  for (auto [text, smallest] : {std::pair{&title, 24}, std::pair{&singer, 22}}) {
+    text->best_fit = true;
+    text->best_fit_min = smallest;
+    text->best_fit_max = text->font_size;
+  }
   auto& diff = label(row, "afterDifficulty", 230, 150, 200, 44, "", 30);
   Node& badge = place(row, "Addtional", 470, 150, 120, 44);
   badge.add_component<engine::Image>();
