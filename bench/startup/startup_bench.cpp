@@ -28,20 +28,8 @@
 #include "engine/tween/tween.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_input.hpp"
-#include "src/ads/rl_ads_manager.hpp"
-#include "src/audio/sound_manager.hpp"
-#include "src/gameplay/play_services.hpp"
-#include "src/hall/first_in.hpp"
 #include "src/journey/game_journey.hpp"
-#include "src/leaderboard/blocked_words_controller.hpp"
-#include "src/results/coin_star_manager.hpp"
-#include "src/sdk/tarn_publisher.hpp"
-#include "src/sdk/zorva_manager.hpp"
-#include "src/sdk/zorva_sdk.hpp"
-#include "src/shell/game_manager.hpp"
 #include "src/shell/game_root_scene.hpp"
-#include "src/shell/object_pool.hpp"
-#include "src/shell/startup_services.hpp"
 
 namespace {
 
@@ -50,23 +38,6 @@ std::filesystem::path fresh_dir() {
   auto p = std::filesystem::temp_directory_path() / ("cadenza-startup-" + std::to_string(rng()));
   std::filesystem::create_directories(p);
   return p;
-}
-
-void reset_statics() {
-  using namespace cadenza;
-  SoundManager::ResetSingleton();
-  ObjectPool::ResetSingleton();
-  CoinStarManager::ResetSingleton();
-  GameManager::ResetSingleton();
-  GameRootScene::Instance = nullptr;
-  FirstIn::Instance = nullptr;
-  ZorvaSdk::ResetInstance();
-  ZorvaManager::ResetInstance();
-  BlockedWordsController::ResetInstance();
-  RLAdsManager::ResetSingleton();
-  TarnPublisher::Instance().Reset();
-  PlayServices::ResetDefaults();
-  StartupServices::Reset();
 }
 
 void BM_ColdStartToMainGame(benchmark::State& state) {
@@ -91,7 +62,7 @@ void BM_ColdStartToMainGame(benchmark::State& state) {
     state.ResumeTiming();
     bool inGame = false;
     {
-      reset_statics();
+      cadenza::ResetGameServices();
       engine::DataDir::set_current(dir);
       engine::Storage::open(dir);
       device.set_data_dir(dir);

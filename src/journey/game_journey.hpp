@@ -21,6 +21,9 @@ class AutoPlay;
 void RegisterGameScenes(engine::Engine& engine);
 // Sets the start-up and play hooks to this build's services (idempotent).
 void WireGameServices();
+// Forgets every game singleton and empties every service hook, for a fresh engine in the same
+// process (tests, benchmarks).
+void ResetGameServices();
 
 // One results screen as a JSON line: {song, status, score, best, stars, coins_total,
 // star_total, next}.

@@ -9,41 +9,15 @@
 #include "engine/storage/settings.hpp"
 #include "engine/storage/storage.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "src/ads/rl_ads_manager.hpp"
-#include "src/audio/sound_manager.hpp"
 #include "src/gameplay/play_services.hpp"
-#include "src/hall/first_in.hpp"
-#include "src/leaderboard/blocked_words_controller.hpp"
-#include "src/results/coin_star_manager.hpp"
-#include "src/sdk/tarn_publisher.hpp"
-#include "src/sdk/zorva_manager.hpp"
-#include "src/sdk/zorva_sdk.hpp"
-#include "src/shell/game_manager.hpp"
 #include "src/shell/game_root_scene.hpp"
-#include "src/shell/object_pool.hpp"
 #include "src/shell/startup_services.hpp"
 
 namespace cadenza::test {
 
-void ResetGameStatics() {
-  SoundManager::ResetSingleton();
-  ObjectPool::ResetSingleton();
-  CoinStarManager::ResetSingleton();
-  GameManager::ResetSingleton();
-  GameRootScene::Instance = nullptr;
-  FirstIn::Instance = nullptr;
-  ZorvaSdk::ResetInstance();
-  ZorvaManager::ResetInstance();
-  BlockedWordsController::ResetInstance();
-  RLAdsManager::ResetSingleton();
-  TarnPublisher::Instance().Reset();
-  PlayServices::ResetDefaults();
-  StartupServices::Reset();
-}
-
 HeadlessGame::HeadlessGame(const std::filesystem::path& data, HeadlessGameOptions options)
     : webAnswersAtOnce_(options.webAnswersAtOnce) {
-  ResetGameStatics();
+  ResetGameServices();
   engine::DataDir::set_current(data);
   engine::Storage::open(data);
   engine::Settings settings;

@@ -83,7 +83,4 @@ struct StoredTotals {
 // Reads the open stores (engine::Storage) for `songs`.
 StoredTotals ReadTotals(const std::vector<std::string>& songs);
 
-// Every scene-lived singleton and hook back to "none" (a new engine follows).
-void ResetGameStatics();
-
 }  // namespace cadenza::test
