@@ -23,60 +23,27 @@
 #include "src/journey/game_journey.hpp"
 #include "src/shell/game_manager.hpp"
 #include "src/shell/object_pool.hpp"
+#include "tests/src/hall/hall_fixture.hpp"
 #include "tests/support/log_capture.hpp"
-#include "tests/support/temp_dir.hpp"
 
 using namespace cadenza;
 
 namespace {
 
-// 45 songs S0..S44; "All" has banner slots at 0, 21 and 42, so S0 is entry 1, S20 entry 22 and
-// S44 entry 47. The viewport holds nine whole rows.
-struct HallInput : ::testing::Test {
-  test::TempDir dir;
-  engine::ManualClock clock{1.0 / 60};
-  engine::Engine eng{clock};
+// The hall's viewport holds nine whole rows.
+struct HallInput : test::HallFixture {
   engine::UiInput input;
-  std::map<std::string, std::vector<MusicInfoPtr>> lists;
-  std::vector<MusicInfoPtr> catalogue;
 
-  HallInput() {
-    engine::Storage::open(dir.path());
-    GameManager::ResetSingleton();
-    ObjectPool::ResetSingleton();
-    HallServices::Reset();
+  HallInput() : HallFixture("Folk") {
     HallServices::loadClip = [](const std::string&, HallServices::ClipDone) {};
     ListKeys::KeyboardInUse = false;
-    for (int i = 0; i < 45; ++i) {
-      if (lists["All"].size() % 21 == 0) lists["All"].push_back(nullptr);
-      auto m = std::make_shared<MusicInfo>();
-      m->musicId = "S" + std::to_string(i);
-      m->musicName = (i == 7 ? "Moonlight " : "Song ") + std::to_string(i);
-      m->singerName = "Anon";
-      m->ex_state = "Folk";
-      lists["All"].push_back(m);
-      lists["Folk"].push_back(m);
-      catalogue.push_back(m);
-    }
     eng.add_system(engine::Phase::Input, input);
-    RegisterMusicHallScene(eng);
-    eng.register_scene("LoadingGame", [](engine::Scene& s) { s.create("Loading"); });
   }
   ~HallInput() override {
     ListKeys::KeyboardInUse = false;
     eng.remove_system(input);
-    HallServices::Reset();
-    MusicUIItem::LoadedClips.clear();
-    GameManager::ResetSingleton();
-    ObjectPool::ResetSingleton();
-    engine::Storage::close();
   }
-  void open() {
-    eng.load_scene_now("MusicHall");
-    eng.find_component<MusicList>()->infoLists = &lists;
-    eng.find_component<SearchList>()->catalogue = catalogue;
-    eng.step();
-  }
+  void open() { OpenHall(); }
   UIList& songList() { return *MusicList::musicList->uiList; }
   ListKeys& songKeys() { return *songList().node().get_component<ListKeys>(); }
   void press(const std::string& key) {

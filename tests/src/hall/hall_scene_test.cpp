@@ -19,27 +19,18 @@
 #include "src/hall/ui_list.hpp"
 #include "src/shell/game_manager.hpp"
 #include "src/shell/object_pool.hpp"
-#include "tests/support/temp_dir.hpp"
+#include "tests/src/hall/hall_fixture.hpp"
 
 using namespace cadenza;
 
 namespace {
 
-struct HallScene : ::testing::Test {
-  test::TempDir dir;
-  engine::ManualClock clock{1.0 / 60};
-  engine::Engine eng{clock};
-  std::map<std::string, std::vector<MusicInfoPtr>> lists;
-  std::vector<MusicInfoPtr> catalogue;
+struct HallScene : test::HallFixture {
   std::map<std::string, std::vector<HallServices::ClipDone>> waiters;
   engine::ClipPtr channel;
   int plays = 0;
 
-  HallScene() {
-    engine::Storage::open(dir.path());
-    GameManager::ResetSingleton();
-    ObjectPool::ResetSingleton();
-    HallServices::Reset();
+  HallScene() : HallFixture("Kids") {
     HallServices::loadClip = [this](const std::string& id, HallServices::ClipDone d) { waiters[id].push_back(d); };
     HallServices::sourceClip = [this] { return channel; };
     HallServices::clearSourceClip = [this] { channel.reset(); };
@@ -47,30 +38,7 @@ struct HallScene : ::testing::Test {
       channel = c;
       ++plays;
     };
-    for (int i = 0; i < 45; ++i) {
-      if (lists["All"].size() % 21 == 0) lists["All"].push_back(nullptr);
-      auto m = std::make_shared<MusicInfo>();
-      m->musicId = "S" + std::to_string(i);
-      m->musicName = (i == 7 ? "Moonlight " : "Song ") + std::to_string(i);
-      m->singerName = "Anon";
-      m->ex_state = i % 2 ? "Folk" : "Kids";
-      lists["All"].push_back(m);
-      lists[m->ex_state].push_back(m);
-      catalogue.push_back(m);
-    }
-    RegisterMusicHallScene(eng);
-    eng.register_scene("LoadingGame", [](engine::Scene& s) { s.create("Loading"); });
-    eng.load_scene_now("MusicHall");
-    eng.find_component<MusicList>()->infoLists = &lists;
-    eng.find_component<SearchList>()->catalogue = catalogue;
-    eng.step();
-  }
-  ~HallScene() override {
-    HallServices::Reset();
-    MusicUIItem::LoadedClips.clear();
-    GameManager::ResetSingleton();
-    ObjectPool::ResetSingleton();
-    engine::Storage::close();
+    OpenHall();
   }
   engine::Node& node(const char* name) { return *eng.scene().find(name); }
   void finish(const std::string& id) {
