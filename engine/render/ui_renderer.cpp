@@ -420,22 +420,32 @@ void UiRenderer::draw_text(Text& text, Canvas& canvas) {
   const Vec2 ws = rt.world_scale();
   const float sx = canvas.scale() * std::fabs(ws.x), sy = canvas.scale() * std::fabs(ws.y);
   if (sx <= 0.0f || sy <= 0.0f) return;
-  const int size_units = text.resolved_font_size();
-  const int size_px = static_cast<int>(std::lround(static_cast<float>(size_units) * sy));
-  if (size_px < 1) return;
   const Rect r = rt.rect();
-
   const int max_w_px = text.horizontal_overflow == HorizontalWrapMode::Wrap
                            ? static_cast<int>(std::floor(r.width * sx + 0.5f))
                            : 0;
-  auto lines = text_.wrap(text.text, size_px, max_w_px, text.font);
-  int line_h = 0;
-  for (const auto& l : lines) line_h = std::max(line_h, text_.measure_line(l, size_px, text.font).height);
-  if (line_h == 0) line_h = text_.line_height(size_px, text.font);
-  const int step_px = static_cast<int>(std::lround(static_cast<float>(line_h) * text.line_spacing));
+  const float avail = r.height * sy;
+  const int smallest = std::min(text.best_fit_min, text.best_fit_max);
+  // Best fit is judged in layout units; glyph widths do not scale exactly to pixels, so a size
+  // that fits there can wrap to one more line here. Step down until the drawn lines fit too.
+  int size_units = text.resolved_font_size();
+  int size_px = 0, line_h = 0, step_px = 0;
+  std::vector<std::string> lines;
+  for (;;) {
+    size_px = static_cast<int>(std::lround(static_cast<float>(size_units) * sy));
+    if (size_px < 1) return;
+    lines = text_.wrap(text.text, size_px, max_w_px, text.font);
+    line_h = 0;
+    for (const auto& l : lines) line_h = std::max(line_h, text_.measure_line(l, size_px, text.font).height);
+    if (line_h == 0) line_h = text_.line_height(size_px, text.font);
+    step_px = static_cast<int>(std::lround(static_cast<float>(line_h) * text.line_spacing));
+    const int extra_lines = lines.empty() ? 0 : static_cast<int>(lines.size()) - 1;
+    const float block = static_cast<float>(line_h + extra_lines * step_px);
+    if (!text.best_fit || size_units <= smallest || block <= avail + 0.5f) break;
+    --size_units;
+  }
   if (text.vertical_overflow == VerticalWrapMode::Truncate && lines.size() > 1) {
     // Whole lines only; the first line always shows.
-    const float avail = r.height * sy;
     std::size_t keep = 1;
     while (keep < lines.size() && static_cast<float>(line_h + static_cast<int>(keep) * step_px) <= avail + 0.5f) ++keep;
     lines.resize(keep);

@@ -375,6 +375,36 @@ TEST_F(UiRenderTest, RealMeasurerIsInstalledAndBestFitUsesIt) {
   EXPECT_LE(size.x, 150.0f);
 }
 
+TEST_F(UiRenderTest, BestFitTextIsDrawnWholeWhenPixelsWrapDifferentlyFromLayoutUnits) {
+  // Half-size canvas: glyph widths at the pixel size are not half the layout widths, so a size
+  // chosen in layout units can wrap to one more line on screen than the box holds.
+  canvas_node->get_component<engine::Canvas>()->reference_size = {2 * kW, 2 * kH};
+  engine::RectTransform::invalidate_all();
+  auto& n = place(*canvas_node, "Title", {10, 60, 370, 70});
+  auto& t = n.add_component<engine::Text>("Twinkle, Twinkle, Little Star");
+  t.font_size = 46;
+  t.best_fit = true;
+  t.best_fit_min = 24;
+  t.best_fit_max = 46;
+  t.alignment = engine::TextAnchor::UpperLeft;
+  draw();
+  // The box is window pixels x 5..190, y 30..65 (y up). Drawn as "Twinkle, Twinkle, Little"
+  // with "Star" wrapped onto a line the box cannot hold, the ink ends near x = 160 on one line.
+  // The whole title either reaches past x = 170 on that line or goes on below it.
+  int right_edge = 0, lowest = 65, highest = 0;
+  for (int y = 30; y < 65; ++y)
+    for (int x = 5; x < 190; ++x)
+      if (at(x, y) != kBlack) {
+        right_edge = std::max(right_edge, x);
+        lowest = std::min(lowest, y);
+        highest = std::max(highest, y);
+      }
+  ASSERT_GT(highest, 0) << "nothing drawn";
+  const bool one_whole_line = right_edge >= 170;
+  const bool second_line = highest - lowest > 20;
+  EXPECT_TRUE(one_whole_line || second_line) << "the title's last word is missing (ink ends at x = " << right_edge << ")";
+}
+
 std::string file_bytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
