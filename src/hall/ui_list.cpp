@@ -30,6 +30,80 @@ float spacing_term(float spacing, std::int32_t count) {
 
 }  // namespace
 
+// ---- ListGrid ------------------------------------------------------------------------------
+
+engine::Vec2 ListGrid::viewport_size() const { return ViewPort ? ViewPort->size() : engine::Vec2{0, 0}; }
+
+std::int32_t ListGrid::LinesFor(std::int32_t n) const { return ceil_div(n, CellsPerLine()); }
+
+engine::Vec2 ListGrid::GridSize(std::int32_t lines) const {
+  const std::int32_t cc = CellsPerLine();
+  const std::int32_t across = vertical() ? cc : lines, down = vertical() ? lines : cc;
+  return {Padding.Left + Padding.Right + CellSize.x * static_cast<float>(across) + spacing_term(Spacing.x, across),
+          Padding.Top + Padding.Bottom + CellSize.y * static_cast<float>(down) + spacing_term(Spacing.y, down)};
+}
+
+std::int32_t ListGrid::ViewportViews() const {
+  const engine::Vec2 view = viewport_size();
+  const float lines = vertical() ? std::ceil((view.y - Padding.Top) / (CellSize.y + Spacing.y))
+                                 : std::ceil((view.x - Padding.Left) / (CellSize.x + Spacing.x));
+  return CellsPerLine() * (static_cast<std::int32_t>(lines) + 4);
+}
+
+void ListGrid::ScrollToStart(engine::RectTransform& content) const {
+  const engine::Vec2 view = viewport_size();
+  engine::Vec2 pos = content.anchored_position();
+  if (vertical())
+    pos.y = VerticalSortSequence == cadenza::VerticalSortSequence::TopToBottom ? 0.0f : contentSize.y - view.y;
+  else
+    pos.x = HorizontalSortSequence == cadenza::HorizontalSortSequence::LeftToRight ? 0.0f : -(contentSize.x - view.x);
+  content.set_anchored_position(pos);
+}
+
+void ListGrid::ScrollToCell(engine::RectTransform& content, std::int32_t i) const {
+  engine::Vec2 pos = content.anchored_position();
+  const float k = static_cast<float>(i / CellsPerLine());
+  if (vertical())
+    pos.y = Padding.Top + (Spacing.y + CellSize.y) * k;
+  else
+    pos.x = -(Padding.Left + (Spacing.x + CellSize.x) * k);
+  content.set_anchored_position(pos);
+}
+
+std::int32_t ListGrid::ScrolledCells(engine::Vec2 p) const {
+  const engine::Vec2 view = viewport_size();
+  float s = 0, step = 0;
+  if (vertical()) {
+    step = CellSize.y + Spacing.y;
+    s = VerticalSortSequence == cadenza::VerticalSortSequence::TopToBottom
+            ? p.y - Padding.Top
+            : contentSize.y - p.y - view.y + Padding.Bottom;
+  } else {
+    step = CellSize.x + Spacing.x;
+    s = HorizontalSortSequence == cadenza::HorizontalSortSequence::LeftToRight
+            ? -p.x - Padding.Left
+            : contentSize.x + p.x - view.x + Padding.Right;
+  }
+  return step == 0.0f ? 0 : CellsPerLine() * static_cast<std::int32_t>(std::trunc(s / step));
+}
+
+engine::Vec2 ListGrid::CellPosition(std::int32_t index) const {
+  const float cw = CellSize.x, ch = CellSize.y, sx = Spacing.x, sy = Spacing.y;
+  const std::int32_t cc = CellsPerLine();
+  const std::int32_t r = vertical() ? index / cc : index % cc;
+  const std::int32_t c = vertical() ? index % cc : index / cc;
+  const float fr = static_cast<float>(r), fc = static_cast<float>(c);
+  const float x_ltr = Padding.Left + sx * fc + (fc + 0.5f) * cw;
+  const float y_ttb = -Padding.Top - sy * fr - (fr + 0.5f) * ch;
+  if (vertical())
+    return VerticalSortSequence == cadenza::VerticalSortSequence::TopToBottom
+               ? engine::Vec2{x_ltr, y_ttb}
+               : engine::Vec2{x_ltr, Padding.Bottom + sy * fr - contentSize.y + (fr + 0.5f) * ch};
+  return HorizontalSortSequence == cadenza::HorizontalSortSequence::LeftToRight
+             ? engine::Vec2{x_ltr, y_ttb}
+             : engine::Vec2{contentSize.x - sx * fc - Padding.Right - (fc + 0.5f) * cw, y_ttb};
+}
+
 // ---- UIListElement -------------------------------------------------------------------------
 
 UIListElement::UIListElement(UIComponent* com) : Com(com) {
@@ -61,11 +135,6 @@ void UIListElement::Recycle(UIList& list) {
 
 engine::RectTransform& UIList::Content() const { return engine::rect_transform_of(node()); }
 
-engine::Vec2 UIList::viewport_size() const {
-  if (ViewPort) return ViewPort->size();
-  return {0, 0};
-}
-
 void UIList::SetItemNum(std::int32_t n) {
   if (n == itemNum) return;
   itemNum = n;
@@ -73,36 +142,22 @@ void UIList::SetItemNum(std::int32_t n) {
 }
 
 engine::Vec2 UIList::ContentSizeFor(std::int32_t n) const {
-  const float cw = CellSize.x, ch = CellSize.y;
-  const std::int32_t cc = std::max(ConstraintCount, 1);
+  const std::int32_t lines = LinesFor(n);
   const engine::Vec2 view = viewport_size();
-  if (vertical()) {
-    const std::int32_t rows = ceil_div(n, cc);
-    const float w = Padding.Left + Padding.Right + cw * static_cast<float>(cc) + spacing_term(Spacing.x, cc);
-    float h = Padding.Top + Padding.Bottom + ch * static_cast<float>(rows) + spacing_term(Spacing.y, rows);
-    if (ifRenderBanner) h += static_cast<float>(bannerNum) * static_cast<float>(ExtraSize);
-    if (addtionalNum > 0) {
-      h -= ch - kHeaderHeight;
-      if (itemNum == 0) h += ch;
-    }
-    return {w, std::max(h, view.y)};
+  const engine::Vec2 grid = GridSize(lines);
+  if (!vertical()) return lines == 0 ? engine::Vec2{0, 0} : engine::Vec2{std::max(grid.x, view.x), grid.y};
+  float h = grid.y;
+  if (ifRenderBanner) h += static_cast<float>(bannerNum) * static_cast<float>(ExtraSize);
+  if (addtionalNum > 0) {
+    h -= CellSize.y - kHeaderHeight;
+    if (itemNum == 0) h += CellSize.y;
   }
-  const std::int32_t columns = ceil_div(n, cc);
-  if (columns == 0) return {0, 0};
-  const float w = Padding.Left + Padding.Right + cw * static_cast<float>(columns) + spacing_term(Spacing.x, columns);
-  const float h = Padding.Top + Padding.Bottom + ch * static_cast<float>(cc) + spacing_term(Spacing.y, cc);
-  return {std::max(w, view.x), h};
+  return {grid.x, std::max(h, view.y)};
 }
 
 std::int32_t UIList::CalculateElementsInstanceNum() const {
-  const std::int32_t cc = std::max(ConstraintCount, 1);
-  const engine::Vec2 view = viewport_size();
-  if (vertical()) {
-    const std::int32_t a =
-        cc * (static_cast<std::int32_t>(std::ceil((view.y - Padding.Top) / (CellSize.y + Spacing.y))) + 4);
-    return ifRenderBanner ? a + a / 20 : a;
-  }
-  return cc * (static_cast<std::int32_t>(std::ceil((view.x - Padding.Left) / (CellSize.x + Spacing.x))) + 4);
+  const std::int32_t a = ViewportViews();
+  return ifRenderBanner && vertical() ? a + a / 20 : a;
 }
 
 void UIList::CalculateBannerIdx() {
@@ -114,67 +169,28 @@ void UIList::WhenItemNumChanged() {
   auto& content = Content();
   contentSize = ContentSizeFor(itemNum + addtionalNum);
   content.set_size(contentSize);
-  const engine::Vec2 view = viewport_size();
-  engine::Vec2 pos = content.anchored_position();
-  if (vertical())
-    pos.y = VerticalSortSequence == cadenza::VerticalSortSequence::TopToBottom ? 0.0f : contentSize.y - view.y;
-  else
-    pos.x = HorizontalSortSequence == cadenza::HorizontalSortSequence::LeftToRight ? 0.0f : -(contentSize.x - view.x);
-  content.set_anchored_position(pos);
+  ScrollToStart(content);
   RefreshItem();
   openSync = itemNum > 0;
 }
 
 std::int32_t UIList::CurIndex() const {
-  const auto& content = Content();
-  const engine::Vec2 p = content.anchored_position();
-  const engine::Vec2 view = viewport_size();
-  const std::int32_t cc = std::max(ConstraintCount, 1);
-  float s = 0, step = 0;
-  if (vertical()) {
-    step = CellSize.y + Spacing.y;
-    s = VerticalSortSequence == cadenza::VerticalSortSequence::TopToBottom
-            ? p.y - Padding.Top
-            : contentSize.y - p.y - view.y + Padding.Bottom;
-  } else {
-    step = CellSize.x + Spacing.x;
-    s = HorizontalSortSequence == cadenza::HorizontalSortSequence::LeftToRight
-            ? -p.x - Padding.Left
-            : contentSize.x + p.x - view.x + Padding.Right;
-  }
-  if (step == 0.0f) return 0;
-  std::int32_t d = cc * static_cast<std::int32_t>(std::trunc(s / step));
+  std::int32_t d = ScrolledCells(Content().anchored_position());
   if (ifRenderBanner && vertical() && VerticalSortSequence == cadenza::VerticalSortSequence::TopToBottom)
     d -= d / 20;
   return d;
 }
 
 engine::Vec2 UIList::GetItemPosition(std::int32_t index) const {
-  const float cw = CellSize.x, ch = CellSize.y, sx = Spacing.x, sy = Spacing.y;
-  const float L = Padding.Left, R = Padding.Right, T = Padding.Top, B = Padding.Bottom;
-  const std::int32_t cc = std::max(ConstraintCount, 1);
-  std::int32_t r = 0, c = 0;
-  if (vertical()) {
-    r = index / cc;
-    c = index % cc;
-  } else {
-    c = index / cc;
-    r = index % cc;
-  }
-  const float fr = static_cast<float>(r), fc = static_cast<float>(c);
-  if (!vertical()) {
-    const float y = -T - sy * fr - (fr + 0.5f) * ch;
-    if (HorizontalSortSequence == cadenza::HorizontalSortSequence::LeftToRight)
-      return {L + sx * fc + (fc + 0.5f) * cw, y};
-    return {contentSize.x - sx * fc - R - (fc + 0.5f) * cw, y};
-  }
-  const float x = L + sx * fc + (fc + 0.5f) * cw;
-  if (VerticalSortSequence == cadenza::VerticalSortSequence::BottomToTop)
-    return {x, B + sy * fr - contentSize.y + (fr + 0.5f) * ch};
+  if (!vertical() || VerticalSortSequence == cadenza::VerticalSortSequence::BottomToTop) return CellPosition(index);
+  const float ch = CellSize.y, sy = Spacing.y;
+  const std::int32_t cc = CellsPerLine();
+  const float fr = static_cast<float>(index / cc), fc = static_cast<float>(index % cc);
+  const float x = Padding.Left + Spacing.x * fc + (fc + 0.5f) * CellSize.x;
   // Top to bottom, with the header and banner adjustments.
   float rr = fr;
   if (itemNum == 0 && addtionalNum != 0) rr += 1.0f;
-  float y = -T - sy * rr - (rr + 0.5f) * ch;
+  float y = -Padding.Top - sy * rr - (rr + 0.5f) * ch;
   if (index > itemNum && addtionalNum != 0) y += ch - kHeaderHeight;
   if (ifRenderBanner && !BannerIdx.empty()) {
     std::int32_t p = -1;
@@ -201,15 +217,7 @@ void UIList::JumpToIndex(std::int32_t i) {
     spdlog::warn("{}  {}", i, itemNum);
     return;
   }
-  auto& content = Content();
-  engine::Vec2 pos = content.anchored_position();
-  const std::int32_t cc = std::max(ConstraintCount, 1);
-  const float k = static_cast<float>(i / cc);
-  if (vertical())
-    pos.y = Padding.Top + (Spacing.y + CellSize.y) * k;
-  else
-    pos.x = -(Padding.Left + (Spacing.x + CellSize.x) * k);
-  content.set_anchored_position(pos);
+  ScrollToCell(Content(), i);
 }
 
 void UIList::RefreshItem() {
@@ -220,7 +228,7 @@ void UIList::RefreshItem() {
 }
 
 void UIList::UpdateDataItem() {
-  const std::int32_t cc = std::max(ConstraintCount, 1);
+  const std::int32_t cc = CellsPerLine();
   const std::int32_t first = CurIndex() - 2 * cc;
   const std::int32_t last = first + elementsNum - 1;
   // Indexes first..last still needing a view; a flag per slot keeps this free of allocation
@@ -434,8 +442,6 @@ void UIList::DisposeElements() {
 
 // ---- UIListCopy ----------------------------------------------------------------------------
 
-engine::Vec2 UIListCopy::viewport_size() const { return ViewPort ? ViewPort->size() : engine::Vec2{0, 0}; }
-
 void UIListCopy::BindItemsRenderHandle(ItemRenderHandler handle, std::string path, std::int32_t itemCount) {
   ItemRenderHandle = std::move(handle);
   assetPath = std::move(path);
@@ -452,90 +458,32 @@ void UIListCopy::SetItemNum(std::int32_t n) {
   contentSize = ContentSizeFor(itemNum);
   auto& content = engine::rect_transform_of(node());
   content.set_size(contentSize);
-  const engine::Vec2 view = viewport_size();
-  engine::Vec2 pos = content.anchored_position();
-  if (vertical())
-    pos.y = VerticalSortSequence == cadenza::VerticalSortSequence::TopToBottom ? 0.0f : contentSize.y - view.y;
-  else
-    pos.x = HorizontalSortSequence == cadenza::HorizontalSortSequence::LeftToRight ? 0.0f : -(contentSize.x - view.x);
-  content.set_anchored_position(pos);
+  ScrollToStart(content);
   RefreshItem();
 }
 
 engine::Vec2 UIListCopy::ContentSizeFor(std::int32_t n) const {
-  const float cw = CellSize.x, ch = CellSize.y;
-  const std::int32_t cc = std::max(ConstraintCount, 1);
-  const engine::Vec2 view = viewport_size();
-  const std::int32_t lines = ceil_div(n, cc);
+  const std::int32_t lines = LinesFor(n);
   if (lines == 0) return {0, 0};
-  if (vertical()) {
-    const float w = Padding.Left + Padding.Right + cw * static_cast<float>(cc) + spacing_term(Spacing.x, cc);
-    const float h = Padding.Top + Padding.Bottom + ch * static_cast<float>(lines) + spacing_term(Spacing.y, lines);
-    return {w, std::max(h, view.y)};
-  }
-  const float w = Padding.Left + Padding.Right + cw * static_cast<float>(lines) + spacing_term(Spacing.x, lines);
-  const float h = Padding.Top + Padding.Bottom + ch * static_cast<float>(cc) + spacing_term(Spacing.y, cc);
-  return {std::max(w, view.x), h};
+  const engine::Vec2 view = viewport_size();
+  const engine::Vec2 grid = GridSize(lines);
+  return vertical() ? engine::Vec2{grid.x, std::max(grid.y, view.y)} : engine::Vec2{std::max(grid.x, view.x), grid.y};
 }
 
-std::int32_t UIListCopy::CalculateElementsInstanceNum() const {
-  const std::int32_t cc = std::max(ConstraintCount, 1);
-  const engine::Vec2 view = viewport_size();
-  if (vertical())
-    return cc * (static_cast<std::int32_t>(std::ceil((view.y - Padding.Top) / (CellSize.y + Spacing.y))) + 4);
-  return cc * (static_cast<std::int32_t>(std::ceil((view.x - Padding.Left) / (CellSize.x + Spacing.x))) + 4);
-}
+std::int32_t UIListCopy::CalculateElementsInstanceNum() const { return ViewportViews(); }
 
 void UIListCopy::JumpToIndex(std::int32_t i) {
   if (i >= itemNum) return;  // silent in this variant
-  auto& content = engine::rect_transform_of(node());
-  engine::Vec2 pos = content.anchored_position();
-  const std::int32_t cc = std::max(ConstraintCount, 1);
-  const float k = static_cast<float>(i / cc);
-  if (vertical())
-    pos.y = Padding.Top + (Spacing.y + CellSize.y) * k;
-  else
-    pos.x = -(Padding.Left + (Spacing.x + CellSize.x) * k);
-  content.set_anchored_position(pos);
+  ScrollToCell(engine::rect_transform_of(node()), i);
 }
 
-std::int32_t UIListCopy::CurIndex() const {
-  const engine::Vec2 p = engine::rect_transform_of(node()).anchored_position();
-  const engine::Vec2 view = viewport_size();
-  const std::int32_t cc = std::max(ConstraintCount, 1);
-  float s = 0, step = 0;
-  if (vertical()) {
-    step = CellSize.y + Spacing.y;
-    s = VerticalSortSequence == cadenza::VerticalSortSequence::TopToBottom ? p.y - Padding.Top
-                                                                          : contentSize.y - p.y - view.y + Padding.Bottom;
-  } else {
-    step = CellSize.x + Spacing.x;
-    s = HorizontalSortSequence == cadenza::HorizontalSortSequence::LeftToRight ? -p.x - Padding.Left
-                                                                              : contentSize.x + p.x - view.x + Padding.Right;
-  }
-  return step == 0.0f ? 0 : cc * static_cast<std::int32_t>(std::trunc(s / step));
-}
+std::int32_t UIListCopy::CurIndex() const { return ScrolledCells(engine::rect_transform_of(node()).anchored_position()); }
 
-engine::Vec2 UIListCopy::GetItemPosition(std::int32_t index) const {
-  const float cw = CellSize.x, ch = CellSize.y, sx = Spacing.x, sy = Spacing.y;
-  const std::int32_t cc = std::max(ConstraintCount, 1);
-  const std::int32_t r = vertical() ? index / cc : index % cc;
-  const std::int32_t c = vertical() ? index % cc : index / cc;
-  const float fr = static_cast<float>(r), fc = static_cast<float>(c);
-  const float x_ltr = Padding.Left + sx * fc + (fc + 0.5f) * cw;
-  const float y_ttb = -Padding.Top - sy * fr - (fr + 0.5f) * ch;
-  if (vertical())
-    return VerticalSortSequence == cadenza::VerticalSortSequence::TopToBottom
-               ? engine::Vec2{x_ltr, y_ttb}
-               : engine::Vec2{x_ltr, Padding.Bottom + sy * fr - contentSize.y + (fr + 0.5f) * ch};
-  return HorizontalSortSequence == cadenza::HorizontalSortSequence::LeftToRight
-             ? engine::Vec2{x_ltr, y_ttb}
-             : engine::Vec2{contentSize.x - sx * fc - Padding.Right - (fc + 0.5f) * cw, y_ttb};
-}
+engine::Vec2 UIListCopy::GetItemPosition(std::int32_t index) const { return CellPosition(index); }
 
 void UIListCopy::RefreshItem() {
   // Elements hold no view: track which index each would show.
-  const std::int32_t cc = std::max(ConstraintCount, 1);
+  const std::int32_t cc = CellsPerLine();
   const std::int32_t first = CurIndex() - 2 * cc;
   const std::int32_t last = first + elementsNum - 1;
   for (auto& e : listElements)

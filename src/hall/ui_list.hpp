@@ -54,18 +54,44 @@ class UIListElement {
   void Recycle(UIList& list);
 };
 
-class UIList : public engine::Component {
+// The grid both lists lay their cells on: the layout data and the arithmetic that follows from
+// it, before any banner or recommendation block.
+class ListGrid {
  public:
-  // Layout (scene data).
   engine::RectTransform* ViewPort = nullptr;
   cadenza::Padding Padding;
   engine::Vec2 CellSize{100, 100};
-  std::int32_t ExtraSize = 290;
   engine::Vec2 Spacing{0, 0};
   std::int32_t StartAxis = 0;  // 0 horizontal scrolling, 1 vertical
   cadenza::HorizontalSortSequence HorizontalSortSequence = cadenza::HorizontalSortSequence::LeftToRight;
   cadenza::VerticalSortSequence VerticalSortSequence = cadenza::VerticalSortSequence::TopToBottom;
   std::int32_t ConstraintCount = 1;
+  engine::Vec2 contentSize{0, 0};
+
+ protected:
+  bool vertical() const { return StartAxis == 1; }
+  std::int32_t CellsPerLine() const { return ConstraintCount > 1 ? ConstraintCount : 1; }
+  engine::Vec2 viewport_size() const;
+  // Lines needed for `n` cells.
+  std::int32_t LinesFor(std::int32_t n) const;
+  // Width and height of `lines` lines of cells, padding included.
+  engine::Vec2 GridSize(std::int32_t lines) const;
+  // Views that cover the viewport: its lines plus four, times the cells per line.
+  std::int32_t ViewportViews() const;
+  // Moves `content` to the start of the scroll for the sort order.
+  void ScrollToStart(engine::RectTransform& content) const;
+  // Moves `content` so that cell `i`'s line is at the start.
+  void ScrollToCell(engine::RectTransform& content, std::int32_t i) const;
+  // Cells scrolled past at content offset `p` (whole lines of cells).
+  std::int32_t ScrolledCells(engine::Vec2 p) const;
+  // Centre of cell `index`.
+  engine::Vec2 CellPosition(std::int32_t index) const;
+};
+
+class UIList : public engine::Component, public ListGrid {
+ public:
+  // Layout (scene data) beyond the grid's.
+  std::int32_t ExtraSize = 290;
 
   // State.
   std::vector<std::int32_t> BannerIdx;
@@ -80,7 +106,6 @@ class UIList : public engine::Component {
   std::vector<UIComponent*> uiComponents;  // free pool
   std::string componentType;
   ItemRenderHandler ItemRenderHandle;
-  engine::Vec2 contentSize{0, 0};
   float lastMoveX = 0;
   float lastMoveY = 0;
   bool openSync = false;
@@ -155,8 +180,6 @@ class UIList : public engine::Component {
   void late_update(float delta_sec) override;
 
  private:
-  bool vertical() const { return StartAxis == 1; }
-  engine::Vec2 viewport_size() const;
   void UpdateDataItem();
   UIListElement* FreeElement(std::int32_t index);
   void PlaceView(UIComponent& view, std::int32_t index);
@@ -192,23 +215,14 @@ class UIList : public engine::Component {
 
 // The reduced list: same layout arithmetic, no banners and no recommendation block; its pool
 // takes every view and its elements are bound by asset path and hold no view. Unused by screens.
-class UIListCopy : public engine::Component {
+class UIListCopy : public engine::Component, public ListGrid {
  public:
-  engine::RectTransform* ViewPort = nullptr;
-  cadenza::Padding Padding;
-  engine::Vec2 CellSize{100, 100};
-  engine::Vec2 Spacing{0, 0};
-  std::int32_t StartAxis = 0;
-  cadenza::HorizontalSortSequence HorizontalSortSequence = cadenza::HorizontalSortSequence::LeftToRight;
-  cadenza::VerticalSortSequence VerticalSortSequence = cadenza::VerticalSortSequence::TopToBottom;
-  std::int32_t ConstraintCount = 1;
   std::int32_t itemNum = 0;
   std::int32_t elementsNum = 0;
   std::vector<UIListElement> listElements;
   std::vector<UIComponent*> uiComponents;
   std::string assetPath;
   ItemRenderHandler ItemRenderHandle;
-  engine::Vec2 contentSize{0, 0};
 
   void BindItemsRenderHandle(ItemRenderHandler handle, std::string path, std::int32_t itemCount);
   void SetItemNum(std::int32_t n);
@@ -219,10 +233,6 @@ class UIListCopy : public engine::Component {
   std::int32_t CalculateElementsInstanceNum() const;
   void RecycleToPool(UIComponent& view) { uiComponents.push_back(&view); }
   void RefreshItem();
-
- private:
-  bool vertical() const { return StartAxis == 1; }
-  engine::Vec2 viewport_size() const;
 };
 
 }  // namespace cadenza
