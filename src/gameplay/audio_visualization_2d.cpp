@@ -10,17 +10,9 @@
 #include "engine/tween/ui_tweens.hpp"
 #include "engine/ui/image.hpp"
 #include "src/audio/sound_manager.hpp"
+#include "src/gameplay/effect_random.hpp"
 
 namespace cadenza {
-
-namespace {
-float Next01(std::uint32_t& s) {
-  s ^= s << 13;
-  s ^= s >> 17;
-  s ^= s << 5;
-  return static_cast<float>(s & 0xFFFFFF) / static_cast<float>(0x1000000);
-}
-}  // namespace
 
 void AudioVisualization2D::start() {
   _samples.assign(static_cast<std::size_t>(std::max(0, _sampleLenght)), 0.0f);
@@ -80,7 +72,7 @@ void AudioVisualization2D::update(float dt) {
 void AudioVisualization2D::GetNow() {
   for (engine::Image* bar : _uiList) {
     if (!bar) continue;
-    const float v = Next01(seed_) < 0.3f ? 0.5f + 0.3f * Next01(seed_) : 0.8f * Next01(seed_);
+    const float v = EffectRandom01(seed_) < 0.3f ? 0.5f + 0.3f * EffectRandom01(seed_) : 0.8f * EffectRandom01(seed_);
     bar->set_fill_amount(v);
     if (engine::TweenManager::current()) engine::tween_fill_amount(*bar, 0.0f, 0.25f);
   }

@@ -8,6 +8,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "src/gameplay/click_on.hpp"
+#include "src/gameplay/effect_random.hpp"
 #include "src/gameplay/music_particle_manager.hpp"
 #include "src/gameplay/point_count.hpp"
 #include "src/gameplay/tile_host.hpp"
@@ -16,12 +17,6 @@
 namespace cadenza {
 
 namespace {
-std::uint32_t NextU(std::uint32_t& s) {
-  s ^= s << 13;
-  s ^= s >> 17;
-  s ^= s << 5;
-  return s;
-}
 std::string BgName(int variant) { return "bg" + std::to_string(variant); }
 }  // namespace
 
@@ -168,7 +163,7 @@ void ChangeColor::DressLight(engine::Node& tile, const SkinInfo& rec) const {
   if (!rec.lightPrefab.empty()) {
     auto& s = const_cast<std::uint32_t&>(seed_);
     if (auto* im = tile.get_component<engine::Image>())
-      im->sprite = rec.lightPrefab[NextU(s) % rec.lightPrefab.size()];
+      im->sprite = rec.lightPrefab[EffectRandom(s) % rec.lightPrefab.size()];
   }
   if (tile.child_count() > 0)
     if (auto* im = tile.child(0)->get_component<engine::Image>()) im->color = rec.color;

@@ -7,18 +7,9 @@
 #include "engine/tween/ui_tweens.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "src/gameplay/effect_random.hpp"
 
 namespace cadenza {
-
-namespace {
-// xorshift32: small and repeatable; effects need no better randomness.
-float Next01(std::uint32_t& s) {
-  s ^= s << 13;
-  s ^= s >> 17;
-  s ^= s << 5;
-  return static_cast<float>(s & 0xFFFFFF) / static_cast<float>(0x1000000);
-}
-}  // namespace
 
 void ParticleEffect::Play() {
   ++playCount_;
@@ -30,9 +21,9 @@ void ParticleEffect::Play() {
     rt.set_size_delta({particle_size, particle_size});
     auto& im = p.add_component<engine::Image>(sprite);
     im.raycast_target = false;
-    im.color = engine::lerp(startColorMin, startColorMax, Next01(seed_));
-    const float angle = Next01(seed_) * 6.2831853f;
-    const float dist = spread * (0.5f + 0.5f * Next01(seed_));
+    im.color = engine::lerp(startColorMin, startColorMax, EffectRandom01(seed_));
+    const float angle = EffectRandom01(seed_) * 6.2831853f;
+    const float dist = spread * (0.5f + 0.5f * EffectRandom01(seed_));
     ++*live_;
     engine::NodeRef ref = p.ref();
     engine::tween_anchored_position(rt, {std::cos(angle) * dist, std::sin(angle) * dist}, lifetime_sec);
