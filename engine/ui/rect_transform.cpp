@@ -181,4 +181,14 @@ RectTransform& rect_transform_of(Node& node) {
   return node.add_component<RectTransform>();
 }
 
+Node& add_child_in_rect(Node& parent, const std::string& name, Rect r) {
+  Node& n = parent.add_child(name);
+  auto& rt = rect_transform_of(n);
+  rt.set_anchors({0, 0}, {0, 0});
+  rt.set_pivot({0.5f, 0.5f});
+  rt.set_anchored_position({r.x + r.width / 2, r.y + r.height / 2});
+  rt.set_size_delta({r.width, r.height});
+  return n;
+}
+
 }  // namespace engine

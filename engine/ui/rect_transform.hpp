@@ -19,6 +19,7 @@
 // invalidates once per frame so re-parenting and window resizes are seen. Main thread only.
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "engine/core/component.hpp"
 #include "engine/ui/geometry.hpp"
@@ -119,5 +120,9 @@ class RectTransform : public Component {
 
 // The node's RectTransform, added (with defaults) when it has none.
 RectTransform& rect_transform_of(Node& node);
+
+// A new child of `parent` covering `r` in the parent's units from its lower-left corner (y up),
+// pivoted at its centre so it scales and turns in place.
+Node& add_child_in_rect(Node& parent, const std::string& name, Rect r);
 
 }  // namespace engine

@@ -38,18 +38,8 @@ constexpr Rect kSongPanel{90, 620, 900, 600};
 constexpr Rect kPlayBtn{240, 330, 600, 200};
 constexpr Rect kHallBtn{60, 2170, 140, 140};
 
-Node& place(Node& parent, const char* name, Rect r) {
-  Node& n = parent.add_child(name);
-  auto& rt = engine::rect_transform_of(n);
-  rt.set_anchors({0, 0}, {0, 0});
-  rt.set_pivot({0.5f, 0.5f});
-  rt.set_anchored_position({r.x + r.width / 2, r.y + r.height / 2});
-  rt.set_size_delta({r.width, r.height});
-  return n;
-}
-
 engine::Image& image(Node& parent, const char* name, Rect r, Color c, const char* res = nullptr) {
-  auto& img = place(parent, name, r).add_component<engine::Image>();
+  auto& img = engine::add_child_in_rect(parent, name, r).add_component<engine::Image>();
   img.color = c;
   if (res) img.sprite = ResourceSprite(res);
   return img;
@@ -57,7 +47,7 @@ engine::Image& image(Node& parent, const char* name, Rect r, Color c, const char
 
 engine::Text& text(Node& parent, const char* name, Rect r, const std::string& s, int size,
                    TextAnchor align = TextAnchor::MiddleCenter, Color c = Color::white()) {
-  auto& t = place(parent, name, r).add_component<engine::Text>(s);
+  auto& t = engine::add_child_in_rect(parent, name, r).add_component<engine::Text>(s);
   t.font_size = size;
   t.alignment = align;
   t.color = c;
@@ -90,10 +80,10 @@ Settlement& BuildSettlement(engine::Scene& scene) {
   top_rt.set_anchored_position({0, 0});
   top_rt.set_size_delta({0, kTopBar.height});
   s.topitems = &top_rt;
-  Node& coinGroup = place(top, "CoinGroup", {560, 40, 240, 110});
+  Node& coinGroup = engine::add_child_in_rect(top, "CoinGroup", {560, 40, 240, 110});
   image(coinGroup, "CoinIcon", {0, 15, 80, 80}, Color::white(), "04游戏界面/金币");
   s.Coin = &text(coinGroup, "Coin", {90, 0, 150, 110}, "0", 56, TextAnchor::MiddleLeft);
-  Node& starGroup = place(top, "StarGroup", {820, 40, 240, 110});
+  Node& starGroup = engine::add_child_in_rect(top, "StarGroup", {820, 40, 240, 110});
   image(starGroup, "StarIcon", {0, 15, 80, 80}, Color::white(), "04游戏界面/顶部星星-有色");
   s.Star = &text(starGroup, "Star", {90, 0, 150, 110}, "0", 56, TextAnchor::MiddleLeft);
   auto& hall = image(top, "ReturnToHall", {kHallBtn.x, 30, kHallBtn.width, kHallBtn.height}, kPanel);

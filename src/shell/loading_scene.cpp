@@ -229,16 +229,6 @@ namespace {
 using engine::Color;
 using engine::Node;
 
-Node& place(Node& parent, const char* name, engine::Rect r) {
-  Node& n = parent.add_child(name);
-  auto& rt = engine::rect_transform_of(n);
-  rt.set_anchors({0, 0}, {0, 0});
-  rt.set_pivot({0.5f, 0.5f});
-  rt.set_anchored_position({r.x + r.width / 2, r.y + r.height / 2});
-  rt.set_size_delta({r.width, r.height});
-  return n;
-}
-
 engine::Sprite res(const char* path, float w, float h) { return engine::Sprite::whole(std::string("res:") + path, w, h); }
 
 // The loop's pieces: eight notes circling the centre and a pulsing disc.
@@ -292,24 +282,24 @@ void LoadingScene::Build(engine::Scene& scene) {
   auto& c_rt = engine::rect_transform_of(centre);
   c_rt.set_anchors({0.5f, 0.6f}, {0.5f, 0.6f});
   c_rt.set_size_delta({0, 0});
-  auto& pulse = place(centre, "pulse", {-170, -170, 340, 340}).add_component<engine::Image>();
+  auto& pulse = engine::add_child_in_rect(centre, "pulse", {-170, -170, 340, 340}).add_component<engine::Image>();
   pulse.sprite = res("歌曲列表/DefaultCover", 384, 384);
   for (int i = 0; i < kNotes; ++i) {
     const std::string name = "note" + std::to_string(i);
-    auto& img = place(centre, name.c_str(), {-45, -45, 90, 90}).add_component<engine::Image>();
+    auto& img = engine::add_child_in_rect(centre, name.c_str(), {-45, -45, 90, 90}).add_component<engine::Image>();
     img.sprite = i % 2 ? res("04游戏界面/金币", 128, 128) : res("04游戏界面/顶部星星-有色", 128, 128);
   }
-  auto& title = place(root, "Title", {90, 640, 900, 160}).add_component<engine::Text>("Cadenza");
+  auto& title = engine::add_child_in_rect(root, "Title", {90, 640, 900, 160}).add_component<engine::Text>("Cadenza");
   title.font_size = 120;
   title.alignment = engine::TextAnchor::MiddleCenter;
 
   // "Loading..." with each letter animated.
-  Node& dots = place(root, "LoadingText", {240, 440, 600, 100});
+  Node& dots = engine::add_child_in_rect(root, "LoadingText", {240, 440, 600, 100});
   auto& anim = dots.add_component<LoadingAnimation>();
   const char* letters[] = {"L", "o", "a", "d", "i", "n", "g", ".", ".", "."};
   float x = 0;
   for (const char* l : letters) {
-    auto& t = place(dots, l, {x, 0, 60, 100}).add_component<engine::Text>(l);
+    auto& t = engine::add_child_in_rect(dots, l, {x, 0, 60, 100}).add_component<engine::Text>(l);
     t.font_size = 64;
     t.alignment = engine::TextAnchor::MiddleCenter;
     anim.objs.push_back(&t);
@@ -317,14 +307,14 @@ void LoadingScene::Build(engine::Scene& scene) {
   }
 
   // Network popup (hidden): one button that retries or opens the network settings.
-  Node& popup = place(root, "networkPopup", {140, 900, 800, 520});
+  Node& popup = engine::add_child_in_rect(root, "networkPopup", {140, 900, 800, 520});
   popup.add_component<engine::Image>().color = {0.18f, 0.15f, 0.36f, 0.97f};
-  auto& msg = place(popup, "Message", {40, 220, 720, 260}).add_component<engine::Text>("No internet connection");
+  auto& msg = engine::add_child_in_rect(popup, "Message", {40, 220, 720, 260}).add_component<engine::Text>("No internet connection");
   msg.font_size = 56;
   msg.alignment = engine::TextAnchor::MiddleCenter;
-  Node& btn = place(popup, "Button", {200, 50, 400, 140});
+  Node& btn = engine::add_child_in_rect(popup, "Button", {200, 50, 400, 140});
   btn.add_component<engine::Image>().color = {0.35f, 0.8f, 0.6f, 1};
-  auto& bl = place(btn, "Label", {0, 0, 400, 140}).add_component<engine::Text>("Retry");
+  auto& bl = engine::add_child_in_rect(btn, "Label", {0, 0, 400, 140}).add_component<engine::Text>("Retry");
   bl.font_size = 56;
   bl.alignment = engine::TextAnchor::MiddleCenter;
   btn.add_component<engine::Button>().on_click.add([&ls] { ls.NetworkButton(); });
