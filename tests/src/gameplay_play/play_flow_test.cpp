@@ -20,30 +20,18 @@
 #include "src/gameplay/play_services.hpp"
 #include "src/gameplay/point_count.hpp"
 #include "src/gameplay/sliders.hpp"
+#include "tests/src/gameplay_play/recorded_events.hpp"
 #include "tests/support/temp_dir.hpp"
 
 using namespace cadenza;
 
 namespace {
 
-struct Event {
-  std::string name;
-  std::vector<std::string> kv;
-  bool has(const std::string& k, const std::string& v) const {
-    for (std::size_t i = 0; i + 1 < kv.size(); i += 2)
-      if (kv[i] == k && kv[i + 1] == v) return true;
-    return false;
-  }
-};
-
-struct PlayFlow : ::testing::Test {
+struct PlayFlow : ::testing::Test, test::RecordedEvents {
   test::TempDir dir;
-  std::vector<Event> events;
   PlayFlow() {
     PlayServices::ResetDefaults();
-    PlayServices::dotEvent = [this](const std::string& e, const std::vector<std::string>& kv) {
-      events.push_back({e, kv});
-    };
+    Record();
     // No prefetch: these tests are about the song being played.
     PlayServices::prefetchSongs = [](const std::string&) { return std::vector<std::string>{}; };
   }
@@ -56,11 +44,6 @@ struct PlayFlow : ::testing::Test {
     o.song = song;
     o.dataDir = dir.path();
     return o;
-  }
-  bool Saw(const std::string& name, const std::string& k, const std::string& v) const {
-    for (const Event& e : events)
-      if (e.name == name && e.has(k, v)) return true;
-    return false;
   }
 };
 

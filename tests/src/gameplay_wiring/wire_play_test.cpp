@@ -26,32 +26,20 @@
 #include "src/sdk/zorva_sdk.hpp"
 #include "src/shell/game_manager.hpp"
 #include "tests/src/catalogue/catalogue_fixture.hpp"
+#include "tests/src/gameplay_play/recorded_events.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace cadenza {
 namespace {
 
-struct Event {
-  std::string name;
-  std::vector<std::string> kv;
-  bool has(const std::string& k, const std::string& v) const {
-    for (std::size_t i = 0; i + 1 < kv.size(); i += 2)
-      if (kv[i] == k && kv[i + 1] == v) return true;
-    return false;
-  }
-};
-
-struct WirePlayTest : ::testing::Test {
+struct WirePlayTest : ::testing::Test, test::RecordedEvents {
   test::TempDir dir;
-  std::vector<Event> events;
 
   void SetUp() override {
     ResetStatics();
     test::LoadShippedTables();
     WirePlay();
-    PlayServices::dotEvent = [this](const std::string& e, const std::vector<std::string>& kv) {
-      events.push_back({e, kv});
-    };
+    Record();
   }
   void TearDown() override {
     if (auto* gm = GameManager::Instance()) gm->musicCenter.reset();
@@ -81,11 +69,6 @@ struct WirePlayTest : ::testing::Test {
     MusicCenter& mc = gm->CreateMusicCenter(&engine::Storage::prefs(), &engine::Storage::secure(), dir.path());
     mc.InitLoadingInfo(test::CatalogueText(songs), nullptr);
     return mc;
-  }
-  bool Saw(const std::string& name, const std::string& k, const std::string& v) const {
-    for (const Event& e : events)
-      if (e.name == name && e.has(k, v)) return true;
-    return false;
   }
 };
 
