@@ -26,19 +26,25 @@ MusicCenter* center() {
   return gm ? gm->musicCenter.get() : nullptr;
 }
 
+// A loader's callback load as a task: the value its success callback hands over, or a failure
+// when the request (possibly shared with others) ends without one.
+template <class T, class Start>
+engine::Task<T> delivered(const std::string& what, Start start) {
+  engine::Promise<T> p;
+  start([p](const T& value) { p.resolve(value); }).on_done([p, what](const engine::Result<engine::Unit>& r) {
+    if (!p.settled()) p.reject({r ? what + " not delivered" : r.error().message});
+  });
+  return p.task();
+}
+
 // The chart through the catalogue's chart loader (web cache or asset package).
 engine::Task<std::string> load_json(const std::string& id) {
   MusicCenter* mc = center();
   if (!mc || !mc->MusicJsonLoader_) return engine::Task<std::string>::failed({"no catalogue to load the chart of " + id});
   auto it = mc->jsonInfos.find(id);
   if (it == mc->jsonInfos.end()) return engine::Task<std::string>::failed({"no chart record for " + id});
-  engine::Promise<std::string> p;
-  mc->MusicJsonLoader_->LoadJsonAsync(it->second, [p](const std::string& text) { p.resolve(text); })
-      .on_done([p, id](const engine::Result<engine::Unit>& r) {
-        // A shared download that failed settles without the success callback.
-        if (!p.settled()) p.reject({r ? "chart of " + id + " not delivered" : r.error().message});
-      });
-  return p.task();
+  return delivered<std::string>("chart of " + id,
+                                [&](auto done) { return mc->MusicJsonLoader_->LoadJsonAsync(it->second, done); });
 }
 
 // The clip through the catalogue's clip loader (cache file, web or asset package).
@@ -47,12 +53,8 @@ engine::Task<engine::ClipPtr> load_clip(const std::string& id) {
   if (!mc || !mc->ClipLoader_) return engine::Task<engine::ClipPtr>::failed({"no catalogue to load the audio of " + id});
   auto it = mc->clipInfos.find(id);
   if (it == mc->clipInfos.end()) return engine::Task<engine::ClipPtr>::failed({"no audio record for " + id});
-  engine::Promise<engine::ClipPtr> p;
-  mc->ClipLoader_->LoadClipAsync(it->second, [p](const engine::ClipPtr& clip) { p.resolve(clip); })
-      .on_done([p, id](const engine::Result<engine::Unit>& r) {
-        if (!p.settled()) p.reject({r ? "audio of " + id + " not delivered" : r.error().message});
-      });
-  return p.task();
+  return delivered<engine::ClipPtr>("audio of " + id,
+                                    [&](auto done) { return mc->ClipLoader_->LoadClipAsync(it->second, done); });
 }
 
 // Songs numbered +1, +2, +3 after `id`, in the catalogue's stored order (a song out of that order
