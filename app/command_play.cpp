@@ -6,7 +6,8 @@
 // display it plays headless with the autoplay bot. --headless: the virtual clock, the null audio
 // device advanced by the frame step, as fast as the CPU allows.
 // Exit 0 when the song ran to its end (passed or failed), 1 when it did not end (or the window was
-// closed first), 2 on bad input.
+// closed first), 2 on bad input, 3 when the data folder is unusable or in use. With --autoplay or
+// --headless and no --data-dir it plays on a temporary data folder.
 
 #include <cstdio>
 #include <map>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "app/commands.hpp"
+#include "app/data_folder.hpp"
 #include "engine/assets/content_pack.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/device/device.hpp"
@@ -24,6 +26,7 @@
 #include "engine/render/render_system.hpp"
 #include "engine/render/sdl_window_backend.hpp"
 #include "engine/storage/data_dir.hpp"
+#include "engine/storage/storage.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_input.hpp"
 #include "src/gameplay/headless_play.hpp"
@@ -45,7 +48,7 @@ struct PlayCommandOptions {
   int width = 540, height = 1170;
 };
 
-int run_window(const PlayCommandOptions& o, cadenza::PlayOptions po);
+int run_window(engine::SdlWindowBackend& window, cadenza::PlayOptions po);
 int run_headless(const PlayCommandOptions& o, const cadenza::PlayOptions& po,
                  const std::vector<std::pair<std::string, std::string>>& shots);
 
@@ -65,34 +68,53 @@ int run_play(const PlayCommandOptions& o) {
     shots.emplace_back(s.substr(0, eq), s.substr(eq + 1));
   }
 
+  // Nobody can press a key without a display: then the bot plays, headless.
+  std::unique_ptr<engine::SdlWindowBackend> window;
+  bool headless = o.headless;
+  std::string autoplay = o.autoplay;
+  if (!headless) {
+    window = std::make_unique<engine::SdlWindowBackend>("Cadenza", o.width, o.height);
+    if (!window->visible()) {
+      spdlog::warn("no display: playing {} headless with the autoplay bot", o.song);
+      window.reset();
+      headless = true;
+      if (autoplay.empty()) autoplay = "perfect";
+    }
+  }
+  // The bot plays on a temporary folder unless told otherwise: it earns the player nothing.
+  const auto kind = autoplay.empty() && !headless ? app::RunDataFolder::Kind::Player : app::RunDataFolder::Kind::Tool;
+  engine::DataDirLock::Refusal refusal;
+  const auto folder = app::RunDataFolder::open(o.data_dir, kind, &refusal);
+  if (!folder) {
+    if (window) engine::SdlWindowBackend::show_error("Cadenza", refusal.message);
+    return app::kDataFolderRefused;
+  }
   engine::Device::get().set_screen_size(o.width, o.height);
   engine::RectTransform::invalidate_all();
   cadenza::PlayOptions po;
   po.song = o.song;
-  po.dataDir = engine::DataDir::resolve(o.data_dir);
-  po.autoplay = !o.autoplay.empty();
-  po.mode = o.autoplay == "great" ? cadenza::AutoPlay::Mode::Great : cadenza::AutoPlay::Mode::Perfect;
+  po.dataDir = folder->path();
+  po.autoplay = !autoplay.empty();
+  po.mode = autoplay == "great" ? cadenza::AutoPlay::Mode::Great : cadenza::AutoPlay::Mode::Perfect;
   po.missEvery = o.miss_every;
   po.seed = o.seed;
   po.takeRevive = !o.no_revive;
   po.newPlayer = o.new_player;
   po.songsToday = o.songs_today;
   engine::Device::get().set_data_dir(po.dataDir);
-  if (!o.headless) {
+  int rc = 0;
+  if (window) {
     if (!shots.empty()) spdlog::warn("play: --shot is taken only with --headless");
-    return run_window(o, po);
+    rc = run_window(*window, po);
+  } else {
+    rc = run_headless(o, po, o.headless ? shots : decltype(shots){});
   }
-  return run_headless(o, po, shots);
+  // Closed while the folder (and its lock) still exist.
+  engine::Storage::close();
+  return rc;
 }
 
-int run_window(const PlayCommandOptions& o, cadenza::PlayOptions po) {
-  engine::SdlWindowBackend window("Cadenza", o.width, o.height);
-  if (!window.visible()) {
-    // Nobody can press a key without a display: the bot plays.
-    if (!po.autoplay) po.autoplay = true, po.mode = cadenza::AutoPlay::Mode::Perfect;
-    spdlog::warn("no display: playing {} headless with the autoplay bot", po.song);
-    return run_headless(o, po, {});
-  }
+int run_window(engine::SdlWindowBackend& window, cadenza::PlayOptions po) {
   engine::RealClock clock;
   po.clock = &clock;
   po.soundDevice = true;

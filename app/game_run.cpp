@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/data_folder.hpp"
 #include "app/game_options.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/assets/content_pack.hpp"
@@ -161,12 +162,28 @@ int run_window(const GameOptions& o) {
 }  // namespace
 
 int run_game(const GameOptions& o) {
-  engine::DataDir::set_current(engine::DataDir::resolve(o.data_dir));
+  // Headless and autoplay runs are tools: they keep off the player's own folder.
+  const auto kind = o.headless || o.autoplay ? RunDataFolder::Kind::Tool : RunDataFolder::Kind::Player;
+  engine::DataDirLock::Refusal refusal;
+  const auto folder = RunDataFolder::open(o.data_dir, kind, &refusal);
+  if (!folder) {
+    if (!o.headless) engine::SdlWindowBackend::show_error("Cadenza", refusal.message);
+    return kDataFolderRefused;
+  }
+  engine::DataDir::set_current(folder->path());
   engine::Storage::open(engine::DataDir::current());
+  if (engine::Storage::prefs().in_memory()) {
+    spdlog::error("data folder {}: the preferences cannot be stored there; nothing would be kept",
+                  folder->path().string());
+    return kDataFolderRefused;
+  }
   auto& device = engine::Device::get();
   device.set_data_dir(engine::DataDir::current());
   device.set_app_version(CADENZA_VERSION);
-  return o.headless ? run_headless(o) : run_window(o);
+  const int rc = o.headless ? run_headless(o) : run_window(o);
+  // Closed while the folder (and its lock) still exist.
+  engine::Storage::close();
+  return rc;
 }
 
 }  // namespace app

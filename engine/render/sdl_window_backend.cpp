@@ -41,6 +41,12 @@ SdlWindowBackend::SdlWindowBackend(const std::string& title, int width, int heig
   refresh_size();
 }
 
+void SdlWindowBackend::show_error(const std::string& title, const std::string& message) {
+  spdlog::error("{}", message);
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) != 0)
+    spdlog::warn("no message box: {}", SDL_GetError());
+}
+
 SdlWindowBackend::~SdlWindowBackend() {
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);

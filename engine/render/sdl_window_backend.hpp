@@ -34,6 +34,10 @@ class SdlWindowBackend final : public RenderBackend {
   void present() override;
   bool save_png(const std::filesystem::path& file) override;
 
+  // A message box over no window (for start-up refusals); logged as well. Any thread that owns
+  // no window may call it before a window exists.
+  static void show_error(const std::string& title, const std::string& message);
+
   // Drains the OS queue: input into `input` (may be null), quit into `engine`.
   void pump(Engine& engine, InputEvents* input);
 

@@ -1,19 +1,17 @@
 // The tempo report and the `cadenza chart` tool, run as a real process on fixture charts.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "src/gameplay/calculate_speed.hpp"
+#include "tests/support/run_cadenza.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace cadenza {
 namespace {
 
 const std::string kFixtures = CADENZA_SOURCE_DIR "/tests/src/gameplay/fixtures/";
-const std::string kBinary = CADENZA_BINARY_DIR "/app/cadenza";
 
 TEST(CalculateSpeed, ReportsEachSongAfterItsChartArrives) {
   CalculateSpeed calc;
@@ -48,24 +46,8 @@ TEST(CalculateSpeed, SetJsonKeepsTheChartAndItsTempo) {
   EXPECT_FALSE(calc.setJson("not json").ok());
 }
 
-struct ToolRun {
-  int status = -1;
-  std::string out, err;
-};
-
-ToolRun run_tool(const std::string& args) {
-  test::TempDir dir;
-  const std::string out = (dir / "out").string(), err = (dir / "err").string();
-  const int raw = std::system((kBinary + " " + args + " >" + out + " 2>" + err).c_str());
-  ToolRun r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = test::TempDir::read(out);
-  r.err = test::TempDir::read(err);
-  return r;
-}
-
 TEST(ChartInfoTool, PrintsEntriesTempoAndMaximum) {
-  const ToolRun r = run_tool("chart info " + kFixtures + "small_chart.json");
+  const test::CadenzaRun r = test::run_cadenza("chart info " + kFixtures + "small_chart.json");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto j = nlohmann::json::parse(r.out);
   // The light at 1250 is swallowed by the heavy; startHigh 1500 moves before light 1500.
@@ -91,7 +73,7 @@ TEST(ChartInfoTool, PrintsEntriesTempoAndMaximum) {
 }
 
 TEST(ChartInfoTool, GeometryOptionsChangeSpeedAndMaximum) {
-  const ToolRun r = run_tool("chart info " + kFixtures + "small_chart.json --slider-width 135 --slider-height 270");
+  const test::CadenzaRun r = test::run_cadenza("chart info " + kFixtures + "small_chart.json --slider-width 135 --slider-height 270");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto j = nlohmann::json::parse(r.out);
   EXPECT_EQ(j["min_speed"].get<double>(), 2700.0);
@@ -108,7 +90,7 @@ TEST(ChartInfoTool, BrokenOrUntimeableChartsExitWithStatus2) {
       {(dir / "missing.json").string(), "cannot read"},
   };
   for (const auto& [file, reason] : cases) {
-    const ToolRun r = run_tool("chart info " + file);
+    const test::CadenzaRun r = test::run_cadenza("chart info " + file);
     EXPECT_EQ(r.status, 2) << file;
     EXPECT_TRUE(r.out.empty()) << r.out;
     EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
@@ -117,10 +99,10 @@ TEST(ChartInfoTool, BrokenOrUntimeableChartsExitWithStatus2) {
 }
 
 TEST(ChartSpeedTool, OneLinePerChart) {
-  const ToolRun r = run_tool("chart speed " + kFixtures + "small_chart.json");
+  const test::CadenzaRun r = test::run_cadenza("chart speed " + kFixtures + "small_chart.json");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "small_chart    5400  100\n");
-  const ToolRun bad = run_tool("chart speed " + kFixtures + "small_chart.json " + kFixtures + "broken_chart.json");
+  const test::CadenzaRun bad = test::run_cadenza("chart speed " + kFixtures + "small_chart.json " + kFixtures + "broken_chart.json");
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.out.find("broken_chart    error:"), std::string::npos) << bad.out;
 }
