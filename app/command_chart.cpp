@@ -45,7 +45,7 @@ int run_info(const ChartOptions& o) {
   nlohmann::json entries = nlohmann::json::array();
   for (const cadenza::Rhythm& r : info.value().entries)
     entries.push_back({{"time", float_value(r.time)},
-                       {"pressKey", r.pressKey},
+                       {"pressKey", cadenza::RhythmKindText(r.pressKey)},
                        {"index", r.index},
                        {"style", r.style}});
   out["entries"] = std::move(entries);

@@ -72,18 +72,22 @@ function(cadenza_test name)
   target_precompile_headers(${name} REUSE_FROM cadenza_test_pch)
   target_compile_definitions(${name} PRIVATE
     CADENZA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CADENZA_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  # The game's own pack lookup (headless play, journeys) finds the configured pack, not whatever
+  # lies above the build folder.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600
+                       ENVIRONMENT "CADENZA_CONTENT_DIR=${CADENZA_PACK_DIR}")
 endfunction()
 
 # cadenza_bench(NAME SOURCES files... DEPS targets...)
 function(cadenza_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  # Every benchmark counts its heap allocations (bench/support/alloc_count.hpp).
-  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/bench/support/alloc_count.cpp)
+  # Every benchmark counts its heap allocations (tests/support/alloc_count.hpp).
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/bench/support/bench_main.cpp)
   target_compile_options(${name} PRIVATE ${CADENZA_WARNINGS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
-  target_compile_definitions(${name} PRIVATE CADENZA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} cadenza_alloc_count benchmark::benchmark)
+  target_compile_definitions(${name} PRIVATE CADENZA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                             CADENZA_PACK_DIR="${CADENZA_PACK_DIR}")
 endfunction()
 
 # cadenza_fuzz(NAME SOURCE file DEPS targets...)

@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
   libmpg123-dev libkissfft-dev
   libcurl4-openssl-dev libssl-dev libsqlite3-dev
-  nlohmann-json3-dev libprotobuf-dev protobuf-compiler
+  nlohmann-json3-dev libsimdjson-dev libprotobuf-dev protobuf-compiler
   libspdlog-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-core fonts-noto-cjk

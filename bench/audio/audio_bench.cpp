@@ -16,7 +16,7 @@
 #include <new>
 #include <thread>
 
-#include "bench/support/alloc_count.hpp"
+#include "tests/support/alloc_count.hpp"
 #include "engine/audio/audio_engine.hpp"
 #include "engine/audio/mp3_decoder.hpp"
 #include "src/audio/sound_manager.hpp"
@@ -85,13 +85,13 @@ struct Game {
 
 void BM_GetSouceTime(benchmark::State& state) {
   Game g;
-  const auto before = bench::allocations();
+  const auto before = alloc_count::process();
   float sum = 0;
   for (auto _ : state) {
     sum += g.sm->GetSouceTime();
     benchmark::DoNotOptimize(sum);
   }
-  const auto allocations = static_cast<long long>(bench::allocations() - before);
+  const auto allocations = static_cast<long long>(alloc_count::process() - before);
   state.counters["allocs_per_call"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.counters["allocs_total"] = static_cast<double>(allocations);
 }
@@ -99,14 +99,14 @@ BENCHMARK(BM_GetSouceTime);
 
 void BM_CheckNowPlayAndTotalTime(benchmark::State& state) {
   Game g;
-  const auto before = bench::allocations();
+  const auto before = alloc_count::process();
   for (auto _ : state) {
     bool p = g.sm->CheckNowPlay();
     float t = g.sm->GetClipTotalTime();
     benchmark::DoNotOptimize(p);
     benchmark::DoNotOptimize(t);
   }
-  const auto allocations = static_cast<long long>(bench::allocations() - before);
+  const auto allocations = static_cast<long long>(alloc_count::process() - before);
   state.counters["allocs_per_call"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.counters["allocs_total"] = static_cast<double>(allocations);
 }
@@ -114,9 +114,9 @@ BENCHMARK(BM_CheckNowPlayAndTotalTime);
 
 void BM_PlayOneShot(benchmark::State& state) {
   Game g;
-  const auto before = bench::allocations();
+  const auto before = alloc_count::process();
   for (auto _ : state) g.sm->PlayOneShot(cadenza::EnumSoundName::金币获得, 0.5f, 0.0f);
-  const auto allocations = static_cast<long long>(bench::allocations() - before);
+  const auto allocations = static_cast<long long>(alloc_count::process() - before);
   state.counters["allocs_per_call"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.counters["allocs_total"] = static_cast<double>(allocations);
   state.counters["voices_busy"] = g.audio.mixer().active_voices();
@@ -126,14 +126,14 @@ BENCHMARK(BM_PlayOneShot);
 // A frame with the null device: mixing 800 frames of a song and a few one-shots.
 void BM_HeadlessFrameWithMusic(benchmark::State& state) {
   Game g;
-  const auto before = bench::allocations();
+  const auto before = alloc_count::process();
   for (auto _ : state) {
     g.sm->PlayOneShot(cadenza::EnumSoundName::金币获得, 0.5f, 0.0f);
     g.audio.run_phase(engine::Phase::Input, 1.0f / 60.0f);
     benchmark::DoNotOptimize(g.sm->GetSouceTime());
     if (!g.sm->CheckNowPlay()) g.sm->AudioPlay(g.sm->audioSource->clip(), false);
   }
-  const auto allocations = static_cast<long long>(bench::allocations() - before);
+  const auto allocations = static_cast<long long>(alloc_count::process() - before);
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.counters["allocs_total"] = static_cast<double>(allocations);
 }
@@ -200,5 +200,3 @@ void BM_SdlClockDrift60s(benchmark::State& state) {
 BENCHMARK(BM_SdlClockDrift60s)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/support/bench_main.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
@@ -20,19 +21,18 @@
 namespace {
 
 namespace tables = cadenza::Ostrel::Excel2Json::Export;
-const std::string kPack = std::string(CADENZA_SOURCE_DIR) + "/content/pack";
 
 struct World {
   engine::ManualClock clock;
   engine::Engine engine{clock};
-  engine::Assets assets{kPack};
+  engine::Assets assets{bench::pack_dir()};
   engine::WebClient client;
   cadenza::test::TempDir dir;
   std::unique_ptr<engine::PrefStore> prefs = engine::PrefStore::open(dir / "prefs.db");
   engine::SecurePrefStore secure{*prefs, engine::PrefSecret{9}};
   World() {
     tables::TableHelper::Reset();
-    tables::TableHelper::CreateAllTableFromFile(kPack + "/resources/TableTool/allInOne.txt");
+    tables::TableHelper::CreateAllTableFromFile((bench::pack_dir() / "resources/TableTool/allInOne.txt").string());
     prefs->set_string("AALabel", "All");
   }
 };
@@ -80,8 +80,8 @@ BENCHMARK(BM_BuildSynthetic5000)->Unit(benchmark::kMillisecond);
 void BM_LoadCachedChartAndClip(benchmark::State& state) {
   World w;
   std::string chart, clip;
-  engine::read_file(kPack + "/web/json/EN013.json", chart);
-  engine::read_file(kPack + "/web/bgm/EN013.mp3", clip);
+  engine::read_file(bench::pack_dir() / "web/json/EN013.json", chart);
+  engine::read_file(bench::pack_dir() / "web/bgm/EN013.mp3", clip);
   w.dir.write("Download/json/EN013.json", chart);
   w.dir.write("Download/bgm/EN013.mp3", clip);
   cadenza::MusicInfo info;
@@ -103,5 +103,3 @@ void BM_LoadCachedChartAndClip(benchmark::State& state) {
 BENCHMARK(BM_LoadCachedChartAndClip)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

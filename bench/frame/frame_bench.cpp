@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "bench/support/alloc_count.hpp"
+#include "tests/support/alloc_count.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/device/device.hpp"
 #include "engine/tween/tween.hpp"
@@ -106,9 +106,9 @@ void BM_FrameStep(benchmark::State& state) {
   Screen s;
   std::uint64_t allocs = 0, frames = 0;
   for (auto _ : state) {
-    std::uint64_t before = bench::allocations();
+    std::uint64_t before = alloc_count::process();
     s.eng.step();
-    allocs += bench::allocations() - before;
+    allocs += alloc_count::process() - before;
     ++frames;
   }
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
@@ -121,10 +121,10 @@ void BM_FrameStepAndDrawData(benchmark::State& state) {
   Screen s;
   std::uint64_t allocs = 0, frames = 0;
   for (auto _ : state) {
-    std::uint64_t before = bench::allocations();
+    std::uint64_t before = alloc_count::process();
     s.eng.step();
     benchmark::DoNotOptimize(read_draw_data(s.images));
-    allocs += bench::allocations() - before;
+    allocs += alloc_count::process() - before;
     ++frames;
   }
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
@@ -133,5 +133,3 @@ void BM_FrameStepAndDrawData(benchmark::State& state) {
 BENCHMARK(BM_FrameStepAndDrawData)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -15,11 +15,12 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
-#include "bench/support/alloc_count.hpp"
-#include "engine/assets/content_pack.hpp"
+#include "bench/support/bench_main.hpp"
+#include "tests/support/alloc_count.hpp"
 #include "src/gameplay/headless_play.hpp"
 #include "src/gameplay/play_services.hpp"
 #include "src/gameplay/sliders.hpp"
+#include "tests/support/temp_dir.hpp"
 
 
 namespace {
@@ -35,9 +36,7 @@ struct Densest {
 // The pack chart with the most entries in one second, and where that second starts.
 Densest densest_second() {
   Densest best;
-  auto pack = engine::locate_content_pack();
-  if (!pack) return best;
-  for (const auto& f : fs::directory_iterator(*pack / "web/json")) {
+  for (const auto& f : fs::directory_iterator(bench::pack_dir() / "web/json")) {
     std::ifstream in(f.path());
     auto doc = nlohmann::json::parse(in, nullptr, false);
     if (!doc.is_array()) continue;
@@ -54,15 +53,15 @@ Densest densest_second() {
 }
 
 cadenza::PlayOptions options(const std::string& song) {
-  static const fs::path dir = fs::temp_directory_path() / "cadenza_bench_gameplay";
-  fs::create_directories(dir);
+  static const cadenza::test::TempDir dir;  // this run's own, under $TMPDIR
   cadenza::PlayOptions o;
   o.song = song;
-  o.dataDir = dir;
+  o.dataDir = dir.path();
   return o;
 }
 
 void quiet() {
+  bench::pack_dir();
   spdlog::set_level(spdlog::level::warn);
   cadenza::PlayServices::ResetDefaults();
   cadenza::PlayServices::prefetchSongs = [](const std::string&) { return std::vector<std::string>{}; };
@@ -81,10 +80,10 @@ void BM_WholeSong(benchmark::State& state, const char* song) {
       cadenza::Sliders* s = p.sliders();
       // Allocations once play is under way: 10 s into the song until the field ends.
       const bool in_play = s && s->StartPlay && s->SongClock() > 10.0f && !s->fieldArrived && s->MusicPlaying();
-      if (in_play && !counting) before = bench::allocations(), counting = true, counted_frames = 0;
+      if (in_play && !counting) before = alloc_count::process(), counting = true, counted_frames = 0;
       if (counting && in_play) ++counted_frames;
       if (counting && !in_play) {
-        allocs += bench::allocations() - before;
+        allocs += alloc_count::process() - before;
         counting = false;
       }
     };
@@ -132,5 +131,3 @@ void BM_DensestSecond(benchmark::State& state) {
 BENCHMARK(BM_DensestSecond)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "bench/support/alloc_count.hpp"
+#include "tests/support/alloc_count.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "src/hall/ui_list.hpp"
@@ -58,9 +58,9 @@ void BM_RefreshItemScrolling10000(benchmark::State& state) {
     y += 37.0f;  // about 2.2 px per frame at 60 frames/s on a 540-wide window
     if (y > end) y = 0;
     crt.set_anchored_position_y(y);
-    const auto before = bench::allocations();
+    const auto before = alloc_count::process();
     list.RefreshItem();
-    allocs += bench::allocations() - before;
+    allocs += alloc_count::process() - before;
     ++refreshes;
   }
   state.counters["allocs_per_refresh"] = static_cast<double>(allocs) / static_cast<double>(refreshes ? refreshes : 1);
@@ -71,5 +71,3 @@ void BM_RefreshItemScrolling10000(benchmark::State& state) {
 BENCHMARK(BM_RefreshItemScrolling10000);
 
 }  // namespace
-
-BENCHMARK_MAIN();

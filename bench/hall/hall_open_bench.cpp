@@ -15,7 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "bench/support/alloc_count.hpp"
+#include "bench/support/bench_main.hpp"
+#include "tests/support/alloc_count.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/device/device.hpp"
@@ -38,7 +39,6 @@
 namespace {
 
 namespace tables = cadenza::Ostrel::Excel2Json::Export;
-const std::filesystem::path kPack = std::filesystem::path(CADENZA_SOURCE_DIR) / "content/pack";
 
 // A catalogue file of n songs shaped like the pack's records (for the scaling figure).
 std::string synthetic(int n) {
@@ -61,6 +61,7 @@ bool rows_shown() {
 void BM_HallOpenWithPackCatalogue(benchmark::State& state) {
   const bool draw = state.range(0) != 0;
   const int songs = static_cast<int>(state.range(1));  // 0: the pack's catalogue
+  const std::filesystem::path& kPack = bench::pack_dir();
   cadenza::test::TempDir dir;
   engine::Storage::open(dir.path());
   engine::Device::get().set_screen_size(540, 1170);
@@ -103,7 +104,7 @@ void BM_HallOpenWithPackCatalogue(benchmark::State& state) {
 
   std::uint64_t allocs = 0, frames = 0, opens = 0;
   for (auto _ : state) {
-    const auto before = bench::allocations();
+    const auto before = alloc_count::process();
     eng.load_scene("MusicHall");
     do {
       eng.step();
@@ -111,7 +112,7 @@ void BM_HallOpenWithPackCatalogue(benchmark::State& state) {
     } while (!rows_shown() && frames < 1000 * (opens + 1));
     // The headless back end draws on request only: draw that first frame as a window would.
     if (draw) render.draw_now();
-    allocs += bench::allocations() - before;
+    allocs += alloc_count::process() - before;
     ++opens;
     state.PauseTiming();
     if (!rows_shown()) state.SkipWithError("the hall showed no rows");
@@ -137,5 +138,3 @@ BENCHMARK(BM_HallOpenWithPackCatalogue)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -62,5 +62,3 @@ void BM_PackageLabelLoad(benchmark::State& state) {
 BENCHMARK(BM_PackageLabelLoad)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

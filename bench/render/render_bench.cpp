@@ -47,5 +47,3 @@ void BM_RasteriseMixedLine(benchmark::State& state) {
 BENCHMARK(BM_RasteriseMixedLine)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -11,12 +11,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 
+#include "bench/support/bench_main.hpp"
 #include "engine/assets/assets.hpp"
-#include "engine/assets/content_pack.hpp"
 #include "engine/audio/audio_engine.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
@@ -30,22 +29,12 @@
 #include "engine/ui/ui_input.hpp"
 #include "src/journey/game_journey.hpp"
 #include "src/shell/game_root_scene.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
-std::filesystem::path fresh_dir() {
-  static std::mt19937_64 rng{std::random_device{}()};
-  auto p = std::filesystem::temp_directory_path() / ("cadenza-startup-" + std::to_string(rng()));
-  std::filesystem::create_directories(p);
-  return p;
-}
-
 void BM_ColdStartToMainGame(benchmark::State& state) {
-  auto pack = engine::locate_content_pack();
-  if (!pack) {
-    state.SkipWithError("no content pack");
-    return;
-  }
+  const std::filesystem::path& pack = bench::pack_dir();
   // The game's log lines are formatted as in a real run but go nowhere, so the figures are not
   // the terminal's speed.
   auto quiet = std::make_shared<spdlog::logger>("bench", std::make_shared<spdlog::sinks::null_sink_mt>());
@@ -58,7 +47,8 @@ void BM_ColdStartToMainGame(benchmark::State& state) {
   std::uint64_t frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const auto dir = fresh_dir();
+    auto fresh = std::make_unique<cadenza::test::TempDir>();
+    const std::filesystem::path dir = fresh->path();
     state.ResumeTiming();
     bool inGame = false;
     {
@@ -72,7 +62,7 @@ void BM_ColdStartToMainGame(benchmark::State& state) {
       engine::TweenManager tweens;
       eng.add_system(engine::Phase::Input, input);
       eng.add_system(engine::Phase::Animate, tweens);
-      engine::Assets assets{*pack};
+      engine::Assets assets{pack};
       auto web = std::make_unique<engine::WebClient>(eng.queue());
       auto audio = std::make_unique<engine::AudioEngine>(eng, engine::AudioEngine::Options{});
       cadenza::RegisterGameScenes(eng);
@@ -93,7 +83,7 @@ void BM_ColdStartToMainGame(benchmark::State& state) {
     }
     state.PauseTiming();
     engine::Storage::close();
-    std::filesystem::remove_all(dir);
+    fresh.reset();
     state.ResumeTiming();
     if (!inGame) {
       state.SkipWithError("MainGame not reached within an hour of frames");
@@ -111,5 +101,3 @@ BENCHMARK(BM_ColdStartToMainGame)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
-
-BENCHMARK_MAIN();

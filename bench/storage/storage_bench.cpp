@@ -1,7 +1,6 @@
 // Preference reads and durable writes on a real SQLite file, and a table lookup by name.
-//   bench_storage [--benchmark_filter=...]   (the database goes to $TMPDIR)
+//   bench_storage [--benchmark_filter=...]   (each database in its own folder under $TMPDIR)
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,19 +10,13 @@
 #include "engine/storage/pref_store.hpp"
 #include "engine/storage/secure_pref_store.hpp"
 #include "src/tables/table_helper.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
-std::filesystem::path bench_dir(const char* name) {
-  auto d = std::filesystem::temp_directory_path() / (std::string("cadenza-bench-") + name + "-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(d);
-  std::filesystem::create_directories(d);
-  return d;
-}
-
 // 10,000 reads of 100 keys (ints, texts and bools) per iteration.
 void BM_PlainReads10k(benchmark::State& state) {
-  auto dir = bench_dir("reads");
+  cadenza::test::TempDir dir;  // unique, under $TMPDIR
   auto store = engine::PrefStore::open(dir / "prefs.db");
   for (int i = 0; i < 100; ++i) {
     store->set_int("int" + std::to_string(i), i);
@@ -44,14 +37,13 @@ void BM_PlainReads10k(benchmark::State& state) {
   }
   state.counters["reads/s"] = benchmark::Counter(10000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   store.reset();
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_PlainReads10k)->Unit(benchmark::kMillisecond);
 
 void BM_SecureReads10k(benchmark::State& state) {
-  auto dir = bench_dir("secure-reads");
+  cadenza::test::TempDir dir;  // unique, under $TMPDIR
   auto store = engine::PrefStore::open(dir / "prefs.db");
-  engine::SecurePrefStore secure(*store, engine::load_pref_secret(dir));
+  engine::SecurePrefStore secure(*store, engine::load_pref_secret(dir.path()));
   for (int i = 0; i < 100; ++i) secure.set_int("song" + std::to_string(i), i * 10);
   for (auto _ : state) {
     long sum = 0;
@@ -59,13 +51,12 @@ void BM_SecureReads10k(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
   }
   store.reset();
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SecureReads10k)->Unit(benchmark::kMillisecond);
 
 // 1,000 writes, each followed by save(); every write is a committed, fsynced transaction.
 void BM_WritesAndSaves1k(benchmark::State& state) {
-  auto dir = bench_dir("writes");
+  cadenza::test::TempDir dir;  // unique, under $TMPDIR
   auto store = engine::PrefStore::open(dir / "prefs.db");
   int v = 0;
   for (auto _ : state) {
@@ -76,26 +67,24 @@ void BM_WritesAndSaves1k(benchmark::State& state) {
   }
   state.counters["writes/s"] = benchmark::Counter(1000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   store.reset();
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_WritesAndSaves1k)->Unit(benchmark::kMillisecond);
 
 // The same writes without save(): each is still committed and durable; only the checkpoint is left
 // to SQLite's automatic one.
 void BM_Writes1k(benchmark::State& state) {
-  auto dir = bench_dir("writes-only");
+  cadenza::test::TempDir dir;  // unique, under $TMPDIR
   auto store = engine::PrefStore::open(dir / "prefs.db");
   int v = 0;
   for (auto _ : state)
     for (int n = 0; n < 1000; ++n) store->set_int("coin" + std::to_string(n % 50), ++v);
   state.counters["writes/s"] = benchmark::Counter(1000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   store.reset();
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_Writes1k)->Unit(benchmark::kMillisecond);
 
 void BM_Writes1kInOneBatch(benchmark::State& state) {
-  auto dir = bench_dir("writes-batch");
+  cadenza::test::TempDir dir;  // unique, under $TMPDIR
   auto store = engine::PrefStore::open(dir / "prefs.db");
   int v = 0;
   for (auto _ : state) {
@@ -103,7 +92,6 @@ void BM_Writes1kInOneBatch(benchmark::State& state) {
     for (int n = 0; n < 1000; ++n) store->set_int("coin" + std::to_string(n % 50), ++v);
   }
   store.reset();
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_Writes1kInOneBatch)->Unit(benchmark::kMillisecond);
 
@@ -118,5 +106,3 @@ void BM_TableLookupByName(benchmark::State& state) {
 BENCHMARK(BM_TableLookupByName);
 
 }  // namespace
-
-BENCHMARK_MAIN();

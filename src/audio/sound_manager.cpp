@@ -7,12 +7,13 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/storage/storage.hpp"
+#include "src/shell/config_center.hpp"
 
 namespace cadenza {
 
 bool SoundManager::SoundOn() const {
-  if (soundSwitch) return soundSwitch();
-  return engine::Storage::prefs().get_bool("isEffect", true);
+  if (!soundOn_) soundOn_ = soundSwitch ? soundSwitch() : engine::Storage::prefs().get_bool("isEffect", true);
+  return *soundOn_;
 }
 
 void SoundManager::Init() {
@@ -26,7 +27,12 @@ void SoundManager::Init() {
 }
 
 void SoundManager::Initialize() {
+  soundOn_.reset();
   if (audioSource) audioSource->set_volume(SoundOn() ? 1.0f : 0.0f);
+  std::weak_ptr<bool> alive = alive_;
+  ConfigCenter::effectSwitched = [this, alive](bool on) {
+    if (!alive.expired()) SetSoundSwitch(on);
+  };
   if (!effectSource) {
     if (engine::Assets::exists())
       effectSource = std::make_unique<AssetsLabelIndex>();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,12 @@ class SoundManager final : public SceneSingleton<SoundManager> {
   // The music channel.
   engine::AudioSource* audioSource = nullptr;
 
-  // The sound switch ("isEffect", default on). Reads the plain preference store unless replaced.
+  // Where the sound switch ("isEffect", default on) is read from: the plain preference store
+  // unless replaced. It is read once (at Initialize, or the first PlayOneShot before it) and kept,
+  // since effects play many times a frame; SetSoundSwitch updates the copy, and
+  // ConfigCenter::SetIsEffect calls it on every change.
   std::function<bool()> soundSwitch;
+  void SetSoundSwitch(bool on) { soundOn_ = on; }
   // Where effect clips come from: replaced before Init, or else the asset-package module's label
   // index when an engine::Assets exists, else a scan of the content pack's packages folder.
   std::unique_ptr<EffectClipSource> effectSource;
@@ -57,6 +62,7 @@ class SoundManager final : public SceneSingleton<SoundManager> {
   bool SoundOn() const;
   void Register(const engine::ClipPtr& clip);
 
+  mutable std::optional<bool> soundOn_;
   int pendingEffects_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

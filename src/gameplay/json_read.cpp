@@ -1,11 +1,12 @@
 #include "src/gameplay/json_read.hpp"
 
-#include <spdlog/spdlog.h>
+#include <simdjson.h>
 
 #include <charconv>
 #include <cmath>
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
+#include <optional>
+#include <tuple>
 
 #include "engine/assets/assets.hpp"
 #include "engine/storage/atomic_file.hpp"
@@ -15,27 +16,15 @@ namespace cadenza {
 
 namespace {
 
-using nlohmann::json;
+namespace od = simdjson::ondemand;
+using simdjson::error_code;
+using simdjson::SUCCESS;
 
 std::string_view trim(std::string_view s) {
   const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   while (!s.empty() && space(s.front())) s.remove_prefix(1);
   while (!s.empty() && space(s.back())) s.remove_suffix(1);
   return s;
-}
-
-// The text form of a member: strings as they are, numbers as written out by the reader.
-// Other JSON values have no number text.
-bool text_form(const json& value, std::string& out) {
-  if (value.is_string()) {
-    out = value.get<std::string>();
-    return true;
-  }
-  if (value.is_number()) {
-    out = value.dump();
-    return true;
-  }
-  return false;
 }
 
 // Culture-independent decimal number (dot separator, optional sign and exponent). Non-finite
@@ -58,93 +47,265 @@ bool parse_int32(std::string_view text, std::int32_t& out) {
   return ec == std::errc{} && ptr == end;
 }
 
-std::string describe(const json& value) {
-  std::string s = value.dump(-1, ' ', false, json::error_handler_t::replace);
-  if (s.size() > 40) s = s.substr(0, 40) + "...";
-  return s;
+// One member of a chart element as read: present or not, its JSON type, its text form (a
+// string's unescaped text or a number as written) and its JSON text for messages.
+struct Member {
+  bool present = false;
+  od::json_type type = od::json_type::null;
+  std::string_view text;
+  std::string_view json;
+
+  // The text form exists for strings and numbers only.
+  bool has_text() const { return present && (type == od::json_type::string || type == od::json_type::number); }
+  std::string describe() const {
+    std::string s(json.substr(0, 40));
+    if (json.size() > 40) s += "...";
+    return s;
+  }
+};
+
+struct Element {
+  Member time, pressKey, index, style;
+};
+
+// The parser and a padded copy of the text, kept per thread: once they have grown to the largest
+// chart seen, a parse allocates nothing but the result list.
+struct Scratch {
+  od::parser parser;
+  std::string padded;
+};
+
+// One parse of one chart text. The reading goes on to the end of the text after the first
+// element that breaks a chart rule, so that malformed JSON anywhere is reported as such first.
+class ChartParser {
+ public:
+  explicit ChartParser(std::vector<Rhythm>& out) : out_(out) {}
+  engine::Result<engine::Unit> Parse(std::string_view text);
+
+ private:
+  engine::Result<engine::Unit> Fail(std::string message) {
+    out_.clear();
+    return engine::Error{std::move(message), 0};
+  }
+  engine::Result<engine::Unit> Invalid(error_code e) {
+    return Fail(fmt::format("chart is not valid JSON: {}", simdjson::error_message(e)));
+  }
+  error_code ReadElements(od::array elements);
+  error_code ReadElement(od::value value, std::size_t i);
+  error_code ReadMember(od::value value, Member& m);
+  error_code Skip(od::value value);
+  error_code SkipDocument();
+  error_code CheckEnd();
+  // Applies the chart rules to one element; a message when it breaks one.
+  std::optional<std::string> Place(const Element& e, std::size_t i);
+
+  std::vector<Rhythm>& out_;
+  od::document doc_;
+  std::optional<std::string> broken_;  // the first rule broken
+  std::size_t previous_ = kNone;       // index in out_ of the previous entry
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+};
+
+engine::Result<engine::Unit> ChartParser::Parse(std::string_view text) {
+  out_.clear();
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte order mark
+  thread_local Scratch scratch;
+  if (scratch.padded.size() < text.size() + simdjson::SIMDJSON_PADDING)
+    scratch.padded.resize(text.size() + simdjson::SIMDJSON_PADDING);
+  text.copy(scratch.padded.data(), text.size());
+  const simdjson::padded_string_view input(scratch.padded.data(), text.size(), scratch.padded.size());
+  if (error_code e = scratch.parser.iterate(input).get(doc_)) return Invalid(e);
+
+  od::json_type type;
+  if (error_code e = doc_.type().get(type)) return Invalid(e);
+  if (type != od::json_type::array) {
+    if (error_code e = SkipDocument()) return Invalid(e);
+    return Fail("chart is not a JSON array");
+  }
+  od::array elements;
+  if (error_code e = doc_.get_array().get(elements)) return Invalid(e);
+  if (error_code e = ReadElements(elements)) return Invalid(e);
+  if (error_code e = CheckEnd()) return Invalid(e);
+  if (broken_) return Fail(std::move(*broken_));
+  return engine::Unit{};
 }
 
-engine::Result<engine::Unit> fail(std::vector<Rhythm>& rhythms, std::string message) {
-  rhythms.clear();
-  return engine::Error{std::move(message), 0};
+error_code ChartParser::ReadElements(od::array elements) {
+  std::size_t count = 0;
+  if (error_code e = elements.count_elements().get(count)) return e;
+  out_.reserve(count);
+  std::size_t i = 0;
+  for (auto element : elements) {
+    od::value value;
+    if (error_code e = element.get(value)) return e;
+    if (error_code e = ReadElement(value, i++)) return e;
+  }
+  return SUCCESS;
+}
+
+error_code ChartParser::ReadElement(od::value value, std::size_t i) {
+  od::json_type type;
+  if (error_code e = value.type().get(type)) return e;
+  if (broken_ || type != od::json_type::object) {
+    if (!broken_) broken_ = fmt::format("chart element {} is not an object", i);
+    return Skip(value);
+  }
+  od::object object;
+  if (error_code e = value.get_object().get(object)) return e;
+  Element element;
+  for (auto field : object) {
+    std::string_view key;
+    if (error_code e = field.unescaped_key().get(key)) return e;
+    od::value member;
+    if (error_code e = field.value().get(member)) return e;
+    // A key given twice counts with its last value.
+    Member* m = key == "time"       ? &element.time
+                : key == "pressKey" ? &element.pressKey
+                : key == "index"    ? &element.index
+                : key == "style"    ? &element.style
+                                    : nullptr;
+    if (error_code e = m ? ReadMember(member, *m) : Skip(member)) return e;
+  }
+  broken_ = Place(element, i);
+  return SUCCESS;
+}
+
+error_code ChartParser::ReadMember(od::value value, Member& m) {
+  m = Member{true};
+  if (error_code e = value.type().get(m.type)) return e;
+  const std::string_view token = value.raw_json_token();
+  if (m.type == od::json_type::string) {
+    m.json = trim(token);
+    return value.get_string().get(m.text);
+  }
+  if (m.type == od::json_type::number) {
+    m.json = m.text = trim(token);
+    double checked = 0;  // the token is a number as written only if it reads as one
+    return value.get_double().get(checked);
+  }
+  // Any other value has no text form; its JSON text is kept for the message.
+  const char* start = token.data();
+  if (error_code e = Skip(value)) return e;
+  const char* end = nullptr;
+  if (doc_.current_location().get(end) != SUCCESS) end = token.data() + token.size();
+  m.json = trim(std::string_view(start, static_cast<std::size_t>(end - start)));
+  return SUCCESS;
+}
+
+// Reads a value whole, so that what the chart does not use is still checked as JSON.
+error_code ChartParser::Skip(od::value value) {
+  od::json_type type;
+  if (error_code e = value.type().get(type)) return e;
+  switch (type) {
+    case od::json_type::array: {
+      od::array array;
+      if (error_code e = value.get_array().get(array)) return e;
+      for (auto item : array) {
+        od::value v;
+        if (error_code e = item.get(v)) return e;
+        if (error_code e = Skip(v)) return e;
+      }
+      return SUCCESS;
+    }
+    case od::json_type::object: {
+      od::object object;
+      if (error_code e = value.get_object().get(object)) return e;
+      for (auto field : object) {
+        std::string_view key;
+        od::value v;
+        if (error_code e = field.unescaped_key().get(key)) return e;
+        if (error_code e = field.value().get(v)) return e;
+        if (error_code e = Skip(v)) return e;
+      }
+      return SUCCESS;
+    }
+    case od::json_type::number: return value.get_number().error();
+    case od::json_type::string: return value.get_string().error();
+    case od::json_type::boolean: return value.get_bool().error();
+    case od::json_type::null: break;
+  }
+  bool null = false;
+  if (error_code e = value.is_null().get(null)) return e;
+  return null ? SUCCESS : simdjson::INCORRECT_TYPE;
+}
+
+// The whole document when it is not an array: only so that malformed JSON reads as such.
+error_code ChartParser::SkipDocument() {
+  od::json_type type;
+  if (error_code e = doc_.type().get(type)) return e;
+  error_code e = SUCCESS;
+  if (type == od::json_type::object) {
+    od::object object;
+    if ((e = doc_.get_object().get(object))) return e;
+    for (auto field : object) {
+      std::string_view key;
+      od::value v;
+      if ((e = field.unescaped_key().get(key)) || (e = field.value().get(v)) || (e = Skip(v))) return e;
+    }
+  } else if (type == od::json_type::number) {
+    e = doc_.get_number().error();
+  } else if (type == od::json_type::string) {
+    e = doc_.get_string().error();
+  } else if (type == od::json_type::boolean) {
+    e = doc_.get_bool().error();
+  } else {
+    bool null = false;
+    if (!(e = doc_.is_null().get(null)) && !null) e = simdjson::INCORRECT_TYPE;
+  }
+  return e ? e : CheckEnd();
+}
+
+// Nothing may follow the top-level value.
+error_code ChartParser::CheckEnd() {
+  const char* rest = nullptr;
+  if (doc_.current_location().get(rest) == simdjson::OUT_OF_BOUNDS) return SUCCESS;
+  return simdjson::TRAILING_CONTENT;
+}
+
+std::optional<std::string> ChartParser::Place(const Element& e, std::size_t i) {
+  if (!e.time.present) return fmt::format("chart element {} has no \"time\"", i);
+  if (!e.pressKey.present) return fmt::format("chart element {} has no \"pressKey\"", i);
+  float chart_time = 0.0f;
+  if (!e.time.has_text() || !parse_float(e.time.text, chart_time))
+    return fmt::format("chart element {}: \"time\" is not a number: {}", i, e.time.describe());
+  if (e.pressKey.type != od::json_type::string)
+    return fmt::format("chart element {}: \"pressKey\" is not a string: {}", i, e.pressKey.describe());
+
+  Rhythm entry;
+  entry.time = static_cast<float>(static_cast<double>(chart_time) + JsonRead::LeadInMs);
+  entry.pressKey = RhythmKindOf(e.pressKey.text);
+
+  // A light at the very moment of the heavy just before it is part of that heavy pair.
+  const Rhythm empty;
+  const Rhythm& prev = previous_ == kNone ? empty : out_[previous_];
+  if (entry.time == prev.time && entry.is(rhythm_kind::light) && prev.is(rhythm_kind::heavy)) return std::nullopt;
+
+  for (auto [name, member, field] : {std::tuple{"index", &e.index, &entry.index}, std::tuple{"style", &e.style, &entry.style}}) {
+    if (!member->present) continue;
+    if (!member->has_text() || !parse_int32(member->text, *field))
+      return fmt::format("chart element {}: \"{}\" is not a 32-bit integer: {}", i, name, member->describe());
+  }
+
+  if (entry.is(rhythm_kind::startHigh)) {
+    if (out_.empty())
+      return fmt::format("chart element {}: \"startHigh\" has no entry before it (out of range)", i);
+    // The climax marker goes in front of a tile of the same (or a later) moment, so that tile
+    // is spawned with the highlight already on.
+    if (out_.back().time >= entry.time) {
+      out_.insert(out_.end() - 1, entry);
+      previous_ = out_.size() - 1;
+      return std::nullopt;
+    }
+  }
+  out_.push_back(entry);
+  previous_ = out_.size() - 1;
+  return std::nullopt;
 }
 
 }  // namespace
 
 engine::Result<engine::Unit> JsonRead::ParseENJsonToObj(std::string_view text) {
-  rhythms.clear();
-  json doc;
-  try {
-    doc = json::parse(text.begin(), text.end());
-  } catch (const json::exception& e) {
-    return fail(rhythms, fmt::format("chart is not valid JSON: {}", e.what()));
-  }
-  if (!doc.is_array()) return fail(rhythms, "chart is not a JSON array");
-
-  std::vector<Rhythm> result;
-  result.reserve(doc.size());
-  // Index into `result` of the previous entry; npos while it is the initial empty entry.
-  constexpr std::size_t none = static_cast<std::size_t>(-1);
-  std::size_t previous = none;
-  const Rhythm empty;
-
-  std::string number_text;
-  for (std::size_t i = 0; i < doc.size(); ++i) {
-    const json& element = doc[i];
-    if (!element.is_object())
-      return fail(rhythms, fmt::format("chart element {} is not an object", i));
-
-    const auto time_it = element.find("time");
-    if (time_it == element.end())
-      return fail(rhythms, fmt::format("chart element {} has no \"time\"", i));
-    const auto key_it = element.find("pressKey");
-    if (key_it == element.end())
-      return fail(rhythms, fmt::format("chart element {} has no \"pressKey\"", i));
-
-    float chart_time = 0.0f;
-    if (!text_form(*time_it, number_text) || !parse_float(number_text, chart_time))
-      return fail(rhythms, fmt::format("chart element {}: \"time\" is not a number: {}", i,
-                                       describe(*time_it)));
-    if (!key_it->is_string())
-      return fail(rhythms, fmt::format("chart element {}: \"pressKey\" is not a string: {}", i,
-                                       describe(*key_it)));
-
-    Rhythm entry;
-    entry.time = static_cast<float>(static_cast<double>(chart_time) + LeadInMs);
-    entry.pressKey = key_it->get<std::string>();
-
-    // A light at the very moment of the heavy just before it is part of that heavy pair.
-    const Rhythm& prev = previous == none ? empty : result[previous];
-    if (entry.time == prev.time && entry.is(rhythm_kind::light) && prev.is(rhythm_kind::heavy))
-      continue;
-
-    for (auto [name, field] : {std::pair{"index", &entry.index}, std::pair{"style", &entry.style}}) {
-      const auto it = element.find(name);
-      if (it == element.end()) continue;
-      if (!text_form(*it, number_text) || !parse_int32(number_text, *field))
-        return fail(rhythms, fmt::format("chart element {}: \"{}\" is not a 32-bit integer: {}",
-                                         i, name, describe(*it)));
-    }
-
-    if (entry.is(rhythm_kind::startHigh)) {
-      if (result.empty())
-        return fail(rhythms,
-                    fmt::format("chart element {}: \"startHigh\" has no entry before it (out of "
-                                "range)",
-                                i));
-      // The climax marker goes in front of a tile of the same (or a later) moment, so that tile
-      // is spawned with the highlight already on.
-      if (result.back().time >= entry.time) {
-        result.insert(result.end() - 1, std::move(entry));
-        previous = result.size() - 1;
-        continue;
-      }
-    }
-    result.push_back(std::move(entry));
-    previous = result.size() - 1;
-  }
-  rhythms = std::move(result);
-  return engine::Unit{};
+  return ChartParser(rhythms).Parse(text);
 }
 
 engine::Result<std::string> JsonRead::ReadJsonDataByResources(const std::string& path) {

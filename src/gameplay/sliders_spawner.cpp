@@ -26,7 +26,7 @@ constexpr const char* kLight = "LightSlider";
 constexpr const char* kLong = "LongSlider";
 
 // The first entry of `list` of kind `kind`, or end.
-std::deque<Rhythm>::iterator find_kind(std::deque<Rhythm>& list, std::string_view kind) {
+std::deque<Rhythm>::iterator find_kind(std::deque<Rhythm>& list, RhythmKind kind) {
   for (auto it = list.begin(); it != list.end(); ++it)
     if (it->is(kind)) return it;
   return list.end();

@@ -28,6 +28,7 @@ bool ConfigCenter::IsEffect() { return isEffict = prefs().get_bool("isEffect", t
 void ConfigCenter::SetIsEffect(bool value) {
   isEffict = value;
   prefs().set_bool("isEffect", value);
+  if (effectSwitched) effectSwitched(value);
 }
 
 bool ConfigCenter::IsHitEffict() { return isHitEffict = prefs().get_bool("isHitEffict", true); }

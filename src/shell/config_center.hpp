@@ -4,6 +4,8 @@
 // Bools live in the plain store as 1/0 ("isVibration", "isScreenVibration", "isEffect",
 // "isHitEffict", "isNewPlayer", default true); "play_num" in the obfuscating store (default 0).
 // Main thread only.
+#include <functional>
+
 #include "engine/storage/pref_store.hpp"
 #include "engine/storage/secure_pref_store.hpp"
 
@@ -31,6 +33,9 @@ class ConfigCenter {
   void SetIsNewPlayer(bool value);
   int PlayNum();
   void SetPlayNum(int value);
+
+  // Told of every SetIsEffect (the sound manager keeps a copy of the switch for its effects).
+  static inline std::function<void(bool)> effectSwitched;
 
   // The in-memory copies, as last read or written.
   bool isVibration = true;

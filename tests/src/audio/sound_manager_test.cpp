@@ -12,6 +12,7 @@
 #include "engine/ui/toggle.hpp"
 #include "src/audio/sound_button_tool.hpp"
 #include "src/audio/sound_manager.hpp"
+#include "src/shell/config_center.hpp"
 #include "tests/support/log_capture.hpp"
 #include "tests/support/pump.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -39,7 +40,9 @@ struct SoundFixture : ::testing::Test {
   engine::ManualClock clock{1.0 / 60.0};
   engine::Engine eng{clock};
   engine::AudioEngine audio{eng, {}};
-  bool soundOn = true;
+  bool soundOn = true;  // the switch as stored when the manager starts
+  std::unique_ptr<engine::PrefStore> prefs = engine::PrefStore::open(dir / "prefs.db");
+  engine::SecurePrefStore secure{*prefs, engine::PrefSecret{}};
 
   SoundFixture() {
     SoundManager::ResetSingleton();  // a fresh engine per test
@@ -63,6 +66,8 @@ struct SoundFixture : ::testing::Test {
     test::pump_until(eng, [&] { return sm.PendingEffects() == 0; });
     return sm;
   }
+  // The settings screen's way: the switch's setter, which the manager hears.
+  void Switch(bool on) { ConfigCenter(*prefs, secure).SetIsEffect(on); }
   float Peak() const {
     float p = 0.0f;
     for (float v : const_cast<engine::AudioEngine&>(audio).null_device()->last_output())
@@ -138,7 +143,8 @@ TEST_F(SoundFixture, SwitchOffAtStartMutesMusicAndEffectsUntilTurnedOn) {
   EXPECT_EQ(audio.mixer().active_voices(), 0);
   EXPECT_EQ(Peak(), 0.0f);
   // The settings screen flips the switch and sets the music volume itself.
-  soundOn = true;
+  Switch(true);
+  EXPECT_TRUE(prefs->get_bool("isEffect", false));
   sm.audioSource->set_volume(1.0f);
   sm.PlayOneShot(EnumSoundName::金币获得, 0.5f, 0.0f);
   eng.step();
@@ -289,10 +295,10 @@ TEST_F(SoundFixture, ButtonAndToggleToolsPlayTheirClickSound) {
   toggle.set_is_on(false);
   EXPECT_EQ(audio.mixer().active_voices(), 0) << "turning off is silent";
 
-  soundOn = false;
+  Switch(false);
   button.click();
   EXPECT_EQ(audio.mixer().active_voices(), 0) << "switch off: silent";
-  soundOn = true;
+  Switch(true);
   b.destroy_component(bt);
   eng.step();
   button.click();

@@ -45,8 +45,8 @@ TEST(RhythmComparer, StableSortKeepsFileOrderOfEqualTimes) {
   list.insert(list.begin(), Rhythm(std::numeric_limits<float>::quiet_NaN(), "nan", 0, 0, {}));
   std::stable_sort(list.begin(), list.end(), RhythmComparer{});
   std::vector<std::string> kinds;
-  for (auto& r : list) kinds.push_back(r.pressKey);
-  EXPECT_EQ(kinds, (std::vector<std::string>{"nan", "heavy", "light", "tag01", "light"}));
+  for (auto& r : list) kinds.push_back(std::string(RhythmKindText(r.pressKey)));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"other", "heavy", "light", "tag01", "light"}));
 }
 
 TEST(HandleRhythms, TakesTheOpeningUpTo31000AndDropsADanglingLongStart) {
@@ -70,7 +70,7 @@ TEST(HandleRhythms, TakesTheOpeningUpTo31000AndDropsADanglingLongStart) {
   };
   for (const auto& c : cases) {
     std::vector<std::string> kinds;
-    for (auto& r : HandleRhythms(c.list)) kinds.push_back(r.pressKey);
+    for (auto& r : HandleRhythms(c.list)) kinds.push_back(std::string(RhythmKindText(r.pressKey)));
     EXPECT_EQ(kinds, c.kinds) << c.name;
   }
 }

@@ -22,7 +22,7 @@ struct Entry {
 
 std::vector<Entry> entries_of(const std::vector<Rhythm>& rhythms) {
   std::vector<Entry> out;
-  for (const auto& r : rhythms) out.push_back({r.time, r.pressKey});
+  for (const auto& r : rhythms) out.push_back({r.time, std::string(RhythmKindText(r.pressKey))});
   return out;
 }
 
@@ -59,7 +59,7 @@ TEST(ParseENJsonToObj, ReordersAndDropsAsTheChartRulesSay) {
        {{2500.0f, "SPheavy"}, {2500.0f, "light"}}},
       {"kind compared case-sensitively",
        R"([{"time":500,"pressKey":"heavy"},{"time":500,"pressKey":"Light"}])",
-       {{2500.0f, "heavy"}, {2500.0f, "Light"}}},
+       {{2500.0f, "heavy"}, {2500.0f, "other"}}},
       {"startHigh moved before tile of same moment",
        R"([{"time":1000,"pressKey":"light"},{"time":1000,"pressKey":"startHigh"}])",
        {{3000.0f, "startHigh"}, {3000.0f, "light"}}},
@@ -84,6 +84,11 @@ TEST(ParseENJsonToObj, ReordersAndDropsAsTheChartRulesSay) {
       {"an empty chart is an empty list", "[]", {}},
       {"first light at time 0 is not taken for a heavy", R"([{"time":-2000,"pressKey":"light"}])",
        {{0.0f, "light"}}},
+      {"a byte order mark is skipped", "\xEF\xBB\xBF[{\"time\":1,\"pressKey\":\"light\"}]", {{2001.0f, "light"}}},
+      {"a member given twice counts with its last value",
+       R"([{"time":1,"pressKey":"heavy","time":5,"pressKey":"light"}])", {{2005.0f, "light"}}},
+      {"member names and texts are unescaped", R"([{"ti\u006De":"7","press\u004Bey":"tag\u00301"}])",
+       {{2007.0f, "tag01"}}},
   };
   for (const auto& c : cases) {
     JsonRead reader;
@@ -143,6 +148,14 @@ TEST(ParseENJsonToObj, BadChartsFailWithTheReasonAndNoEntries) {
       {R"([{"time":1,"pressKey":"startHigh"},{"time":2,"pressKey":"light"}])", "out of range"},
       {R"([{"time":1,"pressKey":"light"},{"time":2,"pressKey":"light"},{"time":"x","pressKey":"light"}])",
        "element 2"},
+      // Malformed JSON anywhere is reported as such, even past an element that breaks a rule.
+      {"[] x", "not valid JSON"},
+      {R"([{"time":1,"pressKey":"light"}] [1])", "not valid JSON"},
+      {R"([{"time":1,"pressKey":"light","extra":[1,{"a":tru}]}])", "not valid JSON"},
+      {R"([{"time":01,"pressKey":"light"}])", "not valid JSON"},
+      {R"([{"time":"\u12","pressKey":"light"}])", "not valid JSON"},
+      {R"([1, {"time":1,"pressKey":"light",}])", "not valid JSON"},
+      {R"({"time":1,"pressKey":)", "not valid JSON"},
   };
   for (auto [json, reason] : cases) {
     JsonRead reader;
@@ -165,6 +178,15 @@ TEST(ParseENJsonToObj, AcceptsSignsAndExponentsInNumberText) {
   EXPECT_EQ(reader.rhythms[0].time, 3500.0f);
   EXPECT_EQ(reader.rhythms[0].style, 4);
   EXPECT_EQ(reader.rhythms[1].time, 1500.0f);
+}
+
+TEST(RhythmKind, EveryKindRoundTripsThroughItsChartText) {
+  for (auto kind : {RhythmKind::light, RhythmKind::heavy, RhythmKind::SPheavy, RhythmKind::tag01, RhythmKind::tag02,
+                    RhythmKind::tag03, RhythmKind::tag04, RhythmKind::startHigh, RhythmKind::endHigh})
+    EXPECT_EQ(RhythmKindOf(RhythmKindText(kind)), kind) << RhythmKindText(kind);
+  for (std::string_view text : {"", "Light", "light ", "tag05", "other"})
+    EXPECT_EQ(RhythmKindOf(text), RhythmKind::other) << '"' << text << '"';
+  EXPECT_EQ(RhythmKindText(Rhythm{}.pressKey), "");
 }
 
 TEST(ReadJsonData, LocalPathIsTheDataFolderFollowedByTheArgument) {

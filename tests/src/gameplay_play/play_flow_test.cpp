@@ -72,7 +72,7 @@ Bounds earnable(const std::string& chart, float w, float v, float frame_sec) {
     if (e.is(rhythm_kind::heavy) || e.is(rhythm_kind::SPheavy)) b.lower += 20, b.upper += 20;
     const bool pair = e.is(rhythm_kind::tag03);
     if (!e.is(rhythm_kind::tag01) && !pair) continue;
-    const std::string_view endKind = pair ? rhythm_kind::tag04 : rhythm_kind::tag02;
+    const RhythmKind endKind = pair ? rhythm_kind::tag04 : rhythm_kind::tag02;
     float end = -1;
     for (std::size_t k = i + 1; k < list.size(); ++k)
       if (list[k].is(endKind)) {

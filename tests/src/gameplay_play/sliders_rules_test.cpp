@@ -131,9 +131,9 @@ TEST_F(Screen, SpawnerTurnsEntriesIntoTilesOnePerCall) {
     const auto tiles = Tiles();
     int longs = 0;
     for (engine::Node* t : tiles) longs += t->name() == "LongSlider";
-    EXPECT_EQ(tiles.size(), c.tiles) << c.chart.front().pressKey << " / " << c.chart.size();
-    EXPECT_EQ(list.size(), c.left) << c.chart.front().pressKey;
-    EXPECT_EQ(longs, c.longTiles) << c.chart.front().pressKey;
+    EXPECT_EQ(tiles.size(), c.tiles) << RhythmKindText(c.chart.front().pressKey) << " / " << c.chart.size();
+    EXPECT_EQ(list.size(), c.left) << RhythmKindText(c.chart.front().pressKey);
+    EXPECT_EQ(longs, c.longTiles) << RhythmKindText(c.chart.front().pressKey);
   }
 }
 
