@@ -1,0 +1,36 @@
+#pragma once
+// Framing of the billboard server's protocol. A request body is the operation code as a 32-bit
+// little-endian integer followed by one serialised billboard message (no length prefix); a reply
+// is a 32-bit little-endian state word followed by a message (state 0) or an error text.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "board_messages/board_messages.hpp"
+
+namespace cadenza {
+
+// Operation codes; the member names are the log texts.
+enum class ProtocolEnum : std::int32_t { GetBillboardUpdateTime = 1, GetBillboard = 2, SendUserInfo = 3 };
+// State word of a reply. Stored as received: any value but Success is a failure.
+enum class ProtocolStateEnum : std::int32_t { Success = 0, Fail = 1 };
+
+// "GetBillboard", ...; "ProtocolEnum(7)" for a value outside the enumeration.
+std::string ToString(ProtocolEnum code);
+
+struct SocketExtend {
+  static std::string Serialize(const google::protobuf::Message& message);
+  static std::string AddRequestHead(std::string_view bytes, ProtocolEnum code);
+  // The state word of a reply; nullopt when the reply is shorter than 4 bytes.
+  static std::optional<std::int32_t> ReadState(std::string_view reply);
+  // The payload parsed as T; nullopt when it is not a complete T.
+  template <class T>
+  static std::optional<T> Deserialize(std::string_view bytes) {
+    T message;
+    if (!message.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) return std::nullopt;
+    return message;
+  }
+};
+
+}  // namespace cadenza
