@@ -14,6 +14,7 @@
 #include "src/hall/list_keys.hpp"
 #include "src/hall/music_ui_item.hpp"
 #include "src/hall/ui_banner_cell.hpp"
+#include "src/leaderboard/ranking_data_manager.hpp"
 #include "src/results/coin_star_manager.hpp"
 #include "src/shell/game_manager.hpp"
 
@@ -42,6 +43,10 @@ void MusicList::start() {
   }
   PlayServices::DotEvent("UE", "view_show", "首页");
   PlayServices::DotEvent("home", "action", "view_show");
+  if (gm && !gm->downloadRankingList) {
+    RankingDataManager::Instance().DownloadRankingList().then(
+        {}, [](const engine::Error& e) { spdlog::error("leaderboards not built: {}", e.message); });
+  }
   if (gm) {
     gm->backgroundPlaying = gm->SelectedMusic();
     if (!infoLists && gm->musicCenter) infoLists = &gm->musicCenter->infoList;

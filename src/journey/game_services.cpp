@@ -20,6 +20,7 @@ void WireGameServices() {
   WireStartup();
   WirePlayer();
   WirePlay();
+  WireLeaderboard();
 }
 
 void ResetGameServices() {

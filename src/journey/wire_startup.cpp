@@ -117,8 +117,6 @@ void WireStartup() {
   StartupServices::calculateTotalPoint = [] {
     if (PlayerCenter::Instance) PlayerCenter::Instance->CalculateTotalPoint();
   };
-  // There is no leaderboard upload in this build (the record is written by the results screen),
-  // so StartupServices::upload stays empty and pausing uploads nothing.
 
   // The play screen's analytics and banner go through the same advert and analytics service.
   PlayServices::dotEvent = [](const std::string& event, const std::vector<std::string>& kv) { send_event(event, kv); };

@@ -7,5 +7,6 @@ namespace cadenza {
 void WireStartup();  // the start-up sequence's services (wire_startup.cpp)
 void WirePlayer();   // player center, localisation and the catalogue's hooks (wire_player.cpp)
 void WirePlay();     // the play screen's services (wire_play.cpp)
+void WireLeaderboard();  // the leaderboard record uploads (wire_leaderboard.cpp)
 
 }  // namespace cadenza

@@ -2,7 +2,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include <charconv>
 #include <limits>
 #include <vector>
 #include <nlohmann/json.hpp>
@@ -53,14 +52,6 @@ std::optional<SkinNameEnum> SkinFromText(std::string_view text) {
   return std::nullopt;
 }
 
-// Fixed-width unsigned field; false unless all `width` characters are digits.
-bool Digits(std::string_view text, std::size_t at, std::size_t width, int& out) {
-  if (at + width > text.size()) return false;
-  for (std::size_t i = at; i < at + width; ++i)
-    if (text[i] < '0' || text[i] > '9') return false;
-  std::from_chars(text.data() + at, text.data() + at + width, out);
-  return true;
-}
 }  // namespace
 
 PlayerCenter::PlayerCenter(const PlayerCatalogue* catalogue, PlayerCenterStores stores, PlayerCenterHooks hooks)
@@ -264,27 +255,13 @@ void PlayerCenter::ClearPoint() {
 engine::Routine PlayerCenter::JumpToRate() { co_await engine::WaitFrame{}; }
 
 std::string PlayerCenter::FormatDate(std::chrono::sys_days day) {
-  const std::chrono::year_month_day d{day};
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02u/%02u/%04d 00:00:00", static_cast<unsigned>(d.month()),
-                static_cast<unsigned>(d.day()), static_cast<int>(d.year()));
-  return buf;
+  return StaticUtlis::FormatGeneralDateTime(std::chrono::sys_seconds{day});
 }
 
 std::optional<std::chrono::sys_days> PlayerCenter::ParseDate(std::string_view text) {
-  // MM/dd/yyyy HH:mm:ss
-  if (text.size() != 19 || text[2] != '/' || text[5] != '/' || text[10] != ' ' || text[13] != ':' ||
-      text[16] != ':')
-    return std::nullopt;
-  int month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;
-  if (!Digits(text, 0, 2, month) || !Digits(text, 3, 2, day) || !Digits(text, 6, 4, year) ||
-      !Digits(text, 11, 2, hour) || !Digits(text, 14, 2, minute) || !Digits(text, 17, 2, second))
-    return std::nullopt;
-  if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
-  const std::chrono::year_month_day d{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
-                                      std::chrono::day{static_cast<unsigned>(day)}};
-  if (!d.ok()) return std::nullopt;
-  return std::chrono::sys_days{d};
+  auto time = StaticUtlis::ParseGeneralDateTime(text);
+  if (!time) return std::nullopt;
+  return std::chrono::floor<std::chrono::days>(*time);
 }
 
 }  // namespace cadenza

@@ -2,7 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -111,6 +113,43 @@ std::int32_t StaticUtlis::CalculateTimeSpanIntValue(const DateTime& from, const 
 }
 
 bool StaticUtlis::IsSameDay(const DateTime& a, const DateTime& b) { return a.date() == b.date(); }
+
+std::string StaticUtlis::FormatGeneralDateTime(std::chrono::sys_seconds time) {
+  const auto day = std::chrono::floor<std::chrono::days>(time);
+  const std::chrono::year_month_day d{day};
+  const std::chrono::hh_mm_ss<seconds> t{time - day};
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%02u/%02u/%04d %02d:%02d:%02d", static_cast<unsigned>(d.month()),
+                static_cast<unsigned>(d.day()), static_cast<int>(d.year()), static_cast<int>(t.hours().count()),
+                static_cast<int>(t.minutes().count()), static_cast<int>(t.seconds().count()));
+  return buf;
+}
+
+namespace {
+// Fixed-width unsigned field; false unless all `width` characters are digits.
+bool Digits(std::string_view text, std::size_t at, std::size_t width, int& out) {
+  if (at + width > text.size()) return false;
+  for (std::size_t i = at; i < at + width; ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  std::from_chars(text.data() + at, text.data() + at + width, out);
+  return true;
+}
+}  // namespace
+
+std::optional<std::chrono::sys_seconds> StaticUtlis::ParseGeneralDateTime(std::string_view text) {
+  if (text.size() != 19 || text[2] != '/' || text[5] != '/' || text[10] != ' ' || text[13] != ':' ||
+      text[16] != ':')
+    return std::nullopt;
+  int month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;
+  if (!Digits(text, 0, 2, month) || !Digits(text, 3, 2, day) || !Digits(text, 6, 4, year) ||
+      !Digits(text, 11, 2, hour) || !Digits(text, 14, 2, minute) || !Digits(text, 17, 2, second))
+    return std::nullopt;
+  if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  const std::chrono::year_month_day d{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                                      std::chrono::day{static_cast<unsigned>(day)}};
+  if (!d.ok()) return std::nullopt;
+  return std::chrono::sys_days{d} + std::chrono::hours{hour} + std::chrono::minutes{minute} + seconds{second};
+}
 
 const std::array<std::int32_t, 3>& StaticUtlis::GetGradingTime(float t) {
   std::int32_t minute = 0;

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -70,6 +71,11 @@ class StaticUtlis {
 
   // Same local calendar year, month and day.
   static bool IsSameDay(const DateTime& a, const DateTime& b);
+
+  // The invariant general date-and-time text, "MM/dd/yyyy HH:mm:ss" ("12/18/2026 00:00:00").
+  static std::string FormatGeneralDateTime(std::chrono::sys_seconds time);
+  // nullopt unless `text` is exactly that form with a real calendar date and time of day.
+  static std::optional<std::chrono::sys_seconds> ParseGeneralDateTime(std::string_view text);
 
   // Splits t seconds into minutes, seconds, milliseconds; the split into minutes starts only
   // above 60 s. Returns the shared buffer `times_`, overwritten by every call.

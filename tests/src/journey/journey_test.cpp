@@ -19,6 +19,7 @@
 #include "src/sdk/analytics_log.hpp"
 #include "src/sdk/tarn_publisher.hpp"
 #include "src/shell/game_manager.hpp"
+#include "src/shell_utils/static_utlis.hpp"
 #include "tests/src/journey/headless_game.hpp"
 #include "tests/support/http_server.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -180,6 +181,33 @@ TEST_F(Journey, ReturningPlayerGoesWhereTheStoredTargetSaysWithoutAskingTheServe
     ASSERT_TRUE(again.UntilDone());
     EXPECT_GT(again.results.at(0).score, 0);
   }
+}
+
+TEST_F(Journey, ThePlayersRecordIsWrittenAfterASongAndOnPauseAtMostEveryThreeMinutes) {
+  TimePoint now = std::chrono::sys_days{std::chrono::year{2026} / 12 / 18} + std::chrono::hours{20};
+  StaticUtlis::SetClock([&now] { return now; });
+  struct RestoreClock {
+    ~RestoreClock() { StaticUtlis::SetClock({}); }
+  } restore;
+  server.route("GET", "/config.json", cadenza::test::HttpResponse{.status = 200, .body = kRemoteConfig});
+  HeadlessGame run(dir.path(), Options(1, true));
+  run.Start();
+  ASSERT_TRUE(run.UntilDone());
+  const auto record = dir / "userPoint.json";
+  ASSERT_TRUE(std::filesystem::exists(record)) << "the results screen writes the record";
+  auto j = nlohmann::json::parse(cadenza::test::TempDir::read(record));
+  EXPECT_EQ(j["totalPoint"], engine::Storage::secure().get_int("totalPoint", -1));
+  EXPECT_GT(j["totalPoint"].get<int>(), 0);
+  EXPECT_EQ(j["date"], "12/18/2026 00:00:00");
+
+  // Paused by a returning player: written again only once 3 minutes have passed.
+  std::filesystem::remove(record);
+  now += std::chrono::seconds{90};
+  GameManager::Instance()->OnApplicationPause(true);
+  EXPECT_FALSE(std::filesystem::exists(record));
+  now += std::chrono::seconds{90};
+  GameManager::Instance()->OnApplicationPause(true);
+  EXPECT_TRUE(std::filesystem::exists(record));
 }
 
 TEST_F(Journey, GameOverOffersARetryOfTheSameSong) {

@@ -140,6 +140,15 @@ TEST_F(StaticUtlisTime, TimeSpansInThreeForms) {
   EXPECT_EQ(StaticUtlis::CalculateTimeSpanIntValue(to, from), -1);
 }
 
+TEST(GeneralDateTime, TextKeepsTheTimeOfDay) {
+  const sys_seconds t = sys_days{year{2026} / December / 18} + hours{7} + minutes{5} + seconds{9};
+  EXPECT_EQ(StaticUtlis::FormatGeneralDateTime(t), "12/18/2026 07:05:09");
+  EXPECT_EQ(StaticUtlis::FormatGeneralDateTime(sys_days{year{2026} / December / 18}), "12/18/2026 00:00:00");
+  EXPECT_EQ(StaticUtlis::ParseGeneralDateTime("12/18/2026 07:05:09"), t);
+  for (const char* bad : {"12/18/2026 07:60:00", "13/01/2026 00:00:00", "12/18/2026T07:05:09", "", "12/18/2026"})
+    EXPECT_FALSE(StaticUtlis::ParseGeneralDateTime(bad)) << bad;
+}
+
 TEST(FloatIsZero, ToleranceIsOneThousandth) {
   const std::pair<float, bool> cases[] = {{0.0f, true},    {0.0009f, true}, {-0.0009f, true},
                                           {0.001f, false}, {-0.001f, false}, {1.0f, false}};
