@@ -118,6 +118,12 @@ void Engine::flush_destroyed() {
   doomed_nodes_.clear();
 }
 
+double Engine::frame_time_of(double clock_sec) const {
+  if (last_clock_sec_ < 0.0) return time_.time_sec;
+  const double max = double(max_delta_sec_);
+  return time_.time_sec + std::clamp(clock_sec - last_clock_sec_, -max, max);
+}
+
 void Engine::step() {
   const double now = clock_.now_sec();
   float dt = 0.0f;

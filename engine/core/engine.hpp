@@ -50,6 +50,10 @@ class Engine {
   void step();  // runs one frame
   void run_frames(std::uint64_t count);
   const FrameTime& time() const { return time_; }
+  // The frame time (the scale of time().time_sec) of a moment read on the frame clock, such as an
+  // input event's: a moment after this frame's start maps after time().time_sec, one before it
+  // before, limited as frame steps are.
+  double frame_time_of(double clock_sec) const;
   FrameClock& clock() { return clock_; }
   // Frames longer than this (a debugger stop, a stall) are clamped so game time never leaps.
   void set_max_delta_sec(float sec) { max_delta_sec_ = sec; }

@@ -93,6 +93,17 @@ int SdlWindowBackend::finger_pointer(SDL_FingerID finger, bool allocate) {
   return id;
 }
 
+namespace {
+// The frame time of an SDL event: SDL stamps events in milliseconds of its own tick count when
+// the OS delivers them; their age now, taken off the frame clock's reading now, places them on the
+// frame-time scale whatever the delay between the event and this pump.
+double event_frame_time(Engine& engine, Uint32 timestamp_ms) {
+  const Uint32 age_ms = static_cast<Uint32>(SDL_GetTicks64()) - timestamp_ms;
+  const double age_sec = age_ms < 1000u ? age_ms / 1000.0 : 0.0;  // wrapped or stale: treat as now
+  return engine.frame_time_of(engine.clock().now_sec() - age_sec);
+}
+}  // namespace
+
 void SdlWindowBackend::pump(Engine& engine, InputEvents* input) {
   // Mouse coordinates are window points; the renderer may have more pixels (high-dpi).
   int ww = 1, wh = 1;
@@ -114,11 +125,13 @@ void SdlWindowBackend::pump(Engine& engine, InputEvents* input) {
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (input && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-          input->pointer_down(0, static_cast<float>(e.button.x) * kx, static_cast<float>(e.button.y) * ky);
+          input->pointer_down(0, static_cast<float>(e.button.x) * kx, static_cast<float>(e.button.y) * ky,
+                              event_frame_time(engine, e.button.timestamp));
         break;
       case SDL_MOUSEBUTTONUP:
         if (input && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-          input->pointer_up(0, static_cast<float>(e.button.x) * kx, static_cast<float>(e.button.y) * ky);
+          input->pointer_up(0, static_cast<float>(e.button.x) * kx, static_cast<float>(e.button.y) * ky,
+                            event_frame_time(engine, e.button.timestamp));
         break;
       case SDL_MOUSEMOTION:
         if (input && e.motion.which != SDL_TOUCH_MOUSEID)
@@ -140,19 +153,20 @@ void SdlWindowBackend::pump(Engine& engine, InputEvents* input) {
         const int id = finger_pointer(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
         if (id < 0) break;
         const float x = e.tfinger.x * static_cast<float>(width_), y = e.tfinger.y * static_cast<float>(height_);
-        if (e.type == SDL_FINGERDOWN) input->pointer_down(id, x, y);
-        if (e.type == SDL_FINGERMOTION) input->pointer_move(id, x, y);
+        const double t = event_frame_time(engine, e.tfinger.timestamp);
+        if (e.type == SDL_FINGERDOWN) input->pointer_down(id, x, y, t);
+        if (e.type == SDL_FINGERMOTION) input->pointer_move(id, x, y, t);
         if (e.type == SDL_FINGERUP) {
-          input->pointer_up(id, x, y);
+          input->pointer_up(id, x, y, t);
           fingers_.erase(e.tfinger.fingerId);
         }
         break;
       }
       case SDL_KEYDOWN:
-        if (input) input->key_down(SDL_GetKeyName(e.key.keysym.sym), e.key.repeat != 0);
+        if (input) input->key_down(SDL_GetKeyName(e.key.keysym.sym), e.key.repeat != 0, event_frame_time(engine, e.key.timestamp));
         break;
       case SDL_KEYUP:
-        if (input) input->key_up(SDL_GetKeyName(e.key.keysym.sym));
+        if (input) input->key_up(SDL_GetKeyName(e.key.keysym.sym), event_frame_time(engine, e.key.timestamp));
         break;
       case SDL_TEXTINPUT:
         if (input) input->text_input(e.text.text);

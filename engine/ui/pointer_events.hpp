@@ -22,7 +22,8 @@ struct PointerEvent {
   Node* hit = nullptr;       // the node under the pointer when the event was made (may be null)
   Node* press_node = nullptr;  // the node that received the press (null when none did)
   bool dragging = false;
-  double press_time_sec = 0;  // frame time of the press
+  double press_time_sec = 0;  // when this pointer went down (frame time)
+  double time_sec = 0;        // when this event happened (frame time; may precede the frame)
 };
 
 class PointerDownHandler {

@@ -130,121 +130,149 @@ std::size_t UiInput::pressed_count() const {
   return static_cast<std::size_t>(std::count_if(pointers_.begin(), pointers_.end(), [](auto& p) { return p.down; }));
 }
 
+double UiInput::event_time_sec() const {
+  if (delivering_sec_ != InputEvent::kNow) return delivering_sec_;
+  return Engine::exists() ? Engine::get().time().time_sec : 0.0;
+}
+
 void UiInput::handle(const InputEvent& e) {
-  const double now = Engine::exists() ? Engine::get().time().time_sec : 0.0;
+  delivering_sec_ = e.time_sec;
+  deliver(e);
+  delivering_sec_ = InputEvent::kNow;
+}
+
+void UiInput::deliver(const InputEvent& e) {
   switch (e.type) {
-    case InputEvent::Type::PointerDown: {
-      PointerState& p = pointer(e.pointer_id);
-      if (p.down) release(p, p.last_px, true);  // a lost release: close the old press first
-      Vec2 pos = to_canvas(e.position_px);
-      Node* hit = raycast(pos);
-      // A tap anywhere but on the focused field ends its edit.
-      if (focus_field_ && (!hit || !focus_field_->node().is_ancestor_of(*hit)) && hit != &focus_field_->node())
-        set_focus(nullptr);
-      p = PointerState{};
-      p.id = e.pointer_id;
-      p.down = true;
-      p.press_px = p.last_px = e.position_px;
-      p.press_position = p.last_position = pos;
-      p.press_time_sec = now;
-      p.press_hit = NodeRef(hit);
-      PointerEvent ev;
-      ev.pointer_id = e.pointer_id;
-      ev.position = ev.press_position = pos;
-      ev.hit = hit;
-      ev.press_time_sec = now;
-      Node* down = handler_node<PointerDownHandler>(hit);
-      Node* click = handler_node<PointerClickHandler>(hit);
-      if (down && !group_interactable(*down)) down = nullptr;
-      if (click && !group_interactable(*click)) click = nullptr;
-      p.press_node = NodeRef(down ? down : click);
-      p.click_node = NodeRef(click);
-      p.eligible_for_click = click != nullptr;
-      ev.press_node = p.press_node.get();
-      press_observers.invoke(ev);
-      send<PointerDownHandler>(down, [&](PointerDownHandler& h) { h.on_pointer_down(ev); });
+    case InputEvent::Type::PointerDown:
+      pointer_down(e);
       break;
-    }
-    case InputEvent::Type::PointerMove: {
-      PointerState& p = pointer(e.pointer_id);
-      Vec2 pos = to_canvas(e.position_px);
-      PointerEvent ev;
-      ev.pointer_id = e.pointer_id;
-      ev.position = pos;
-      ev.press_position = p.press_position;
-      ev.delta = pos - p.last_position;
-      ev.press_node = p.press_node.get();
-      ev.press_time_sec = p.press_time_sec;
-      p.last_px = e.position_px;
-      p.last_position = pos;
-      if (!p.down) break;
-      if (!p.dragging) {
-        Vec2 moved = e.position_px - p.press_px;
-        if (moved.length() < drag_threshold_px) break;
-        Node* drag = handler_node<DragHandler>(p.press_hit.get());
-        if (!drag) drag = handler_node<BeginDragHandler>(p.press_hit.get());
-        if (!drag) break;
-        p.dragging = true;
-        p.drag_node = NodeRef(drag);
-        // A drag is not a tap: the pressed control lets go without a click.
-        if (p.press_node.get() != drag) {
-          PointerEvent up = ev;
-          send<PointerUpHandler>(p.press_node.get(), [&](PointerUpHandler& h) { h.on_pointer_up(up); });
-          p.press_node = NodeRef();
-        }
-        p.eligible_for_click = false;
-        ev.dragging = true;
-        // The drag starts where the press was, so no movement is lost to the threshold.
-        PointerEvent begin = ev;
-        begin.position = p.press_position;
-        begin.delta = {};
-        send<BeginDragHandler>(drag, [&](BeginDragHandler& h) { h.on_begin_drag(begin); });
-      }
-      ev.dragging = true;
-      send<DragHandler>(p.drag_node.get(), [&](DragHandler& h) { h.on_drag(ev); });
+    case InputEvent::Type::PointerMove:
+      pointer_move(e);
       break;
-    }
-    case InputEvent::Type::PointerUp: {
-      PointerState& p = pointer(e.pointer_id);
-      if (p.down) release(p, e.position_px, false);
-      break;
-    }
+    case InputEvent::Type::PointerUp:
     case InputEvent::Type::PointerCancel: {
       PointerState& p = pointer(e.pointer_id);
-      if (p.down) release(p, p.last_px, true);
+      const bool cancelled = e.type == InputEvent::Type::PointerCancel;
+      if (p.down) release(p, cancelled ? p.last_px : e.position_px, cancelled, e.time_sec);
       break;
     }
-    case InputEvent::Type::Wheel: {
-      Vec2 pos = to_canvas(e.position_px);
-      Node* hit = raycast(pos);
-      Node* target = handler_node<ScrollHandler>(hit);
-      PointerEvent ev;
-      ev.position = pos;
-      ev.scroll_delta = e.wheel;
-      ev.hit = hit;
-      send<ScrollHandler>(target, [&](ScrollHandler& h) { h.on_scroll(ev); });
+    case InputEvent::Type::Wheel:
+      wheel(e);
       break;
-    }
     case InputEvent::Type::KeyDown:
-    case InputEvent::Type::KeyUp: {
-      const bool down = e.type == InputEvent::Type::KeyDown;
-      if (down) {
-        if (!key_held(e.key)) held_keys_.push_back(e.key);
-      } else {
-        std::erase(held_keys_, e.key);
-      }
-      if (down && focus_field_ && focus_node_) focus_field_->key_down(e.key);
-      KeyEvent k{e.key, down, e.repeat};
-      key_listeners_.invoke(k);
+    case InputEvent::Type::KeyUp:
+      key(e);
       break;
-    }
     case InputEvent::Type::TextInput:
       if (focus_field_ && focus_node_) focus_field_->insert_text(e.text);
+      break;
+    case InputEvent::Type::App:
+      app_listeners.invoke(e.app);
       break;
   }
 }
 
-void UiInput::release(PointerState& p, Vec2 px, bool cancelled) {
+void UiInput::pointer_down(const InputEvent& e) {
+  PointerState& p = pointer(e.pointer_id);
+  if (p.down) release(p, p.last_px, true, e.time_sec);  // a lost release: close the old press first
+  Vec2 pos = to_canvas(e.position_px);
+  Node* hit = raycast(pos);
+  // A tap anywhere but on the focused field ends its edit.
+  if (focus_field_ && (!hit || !focus_field_->node().is_ancestor_of(*hit)) && hit != &focus_field_->node())
+    set_focus(nullptr);
+  p = PointerState{};
+  p.id = e.pointer_id;
+  p.down = true;
+  p.press_px = p.last_px = e.position_px;
+  p.press_position = p.last_position = pos;
+  p.press_time_sec = e.time_sec;
+  p.press_hit = NodeRef(hit);
+  PointerEvent ev;
+  ev.pointer_id = e.pointer_id;
+  ev.position = ev.press_position = pos;
+  ev.hit = hit;
+  ev.press_time_sec = ev.time_sec = e.time_sec;
+  Node* down = handler_node<PointerDownHandler>(hit);
+  Node* click = handler_node<PointerClickHandler>(hit);
+  if (down && !group_interactable(*down)) down = nullptr;
+  if (click && !group_interactable(*click)) click = nullptr;
+  p.press_node = NodeRef(down ? down : click);
+  p.click_node = NodeRef(click);
+  p.eligible_for_click = click != nullptr;
+  ev.press_node = p.press_node.get();
+  press_observers.invoke(ev);
+  send<PointerDownHandler>(down, [&](PointerDownHandler& h) { h.on_pointer_down(ev); });
+}
+
+void UiInput::pointer_move(const InputEvent& e) {
+  PointerState& p = pointer(e.pointer_id);
+  Vec2 pos = to_canvas(e.position_px);
+  PointerEvent ev;
+  ev.pointer_id = e.pointer_id;
+  ev.position = pos;
+  ev.press_position = p.press_position;
+  ev.delta = pos - p.last_position;
+  ev.press_node = p.press_node.get();
+  ev.press_time_sec = p.press_time_sec;
+  ev.time_sec = e.time_sec;
+  p.last_px = e.position_px;
+  p.last_position = pos;
+  if (!p.down) return;
+  if (!p.dragging) {
+    const Vec2 moved = e.position_px - p.press_px;
+    if (moved.length() < drag_threshold_px || !begin_drag(p, ev)) return;
+  }
+  ev.dragging = true;
+  send<DragHandler>(p.drag_node.get(), [&](DragHandler& h) { h.on_drag(ev); });
+}
+
+bool UiInput::begin_drag(PointerState& p, const PointerEvent& ev) {
+  Node* drag = handler_node<DragHandler>(p.press_hit.get());
+  if (!drag) drag = handler_node<BeginDragHandler>(p.press_hit.get());
+  if (!drag) return false;
+  p.dragging = true;
+  p.drag_node = NodeRef(drag);
+  // A drag is not a tap: the pressed control lets go without a click.
+  if (p.press_node.get() != drag) {
+    PointerEvent up = ev;
+    send<PointerUpHandler>(p.press_node.get(), [&](PointerUpHandler& h) { h.on_pointer_up(up); });
+    p.press_node = NodeRef();
+  }
+  p.eligible_for_click = false;
+  // The drag starts where the press was, so no movement is lost to the threshold.
+  PointerEvent begin = ev;
+  begin.dragging = true;
+  begin.position = p.press_position;
+  begin.delta = {};
+  send<BeginDragHandler>(drag, [&](BeginDragHandler& h) { h.on_begin_drag(begin); });
+  return true;
+}
+
+void UiInput::wheel(const InputEvent& e) {
+  Vec2 pos = to_canvas(e.position_px);
+  Node* hit = raycast(pos);
+  Node* target = handler_node<ScrollHandler>(hit);
+  PointerEvent ev;
+  ev.position = pos;
+  ev.scroll_delta = e.wheel;
+  ev.hit = hit;
+  ev.time_sec = e.time_sec;
+  send<ScrollHandler>(target, [&](ScrollHandler& h) { h.on_scroll(ev); });
+}
+
+void UiInput::key(const InputEvent& e) {
+  const bool down = e.type == InputEvent::Type::KeyDown;
+  if (down) {
+    if (!key_held(e.key)) held_keys_.push_back(e.key);
+  } else {
+    std::erase(held_keys_, e.key);
+  }
+  if (down && focus_field_ && focus_node_) focus_field_->key_down(e.key);
+  KeyEvent k{e.key, down, e.repeat, e.time_sec};
+  key_listeners_.invoke(k);
+}
+
+void UiInput::release(PointerState& p, Vec2 px, bool cancelled, double time_sec) {
   Vec2 pos = to_canvas(px);
   PointerEvent ev;
   ev.pointer_id = p.id;
@@ -253,6 +281,7 @@ void UiInput::release(PointerState& p, Vec2 px, bool cancelled) {
   ev.delta = pos - p.last_position;
   ev.press_node = p.press_node.get();
   ev.press_time_sec = p.press_time_sec;
+  ev.time_sec = time_sec;
   ev.dragging = p.dragging;
   Node* hit = cancelled ? nullptr : raycast(pos);
   ev.hit = hit;

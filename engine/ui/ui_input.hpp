@@ -13,6 +13,9 @@
 //   wheel    to the nearest ScrollHandler upwards from the hit under the mouse.
 //   keys     to every key listener, in subscription order; text input and editing keys also go
 //            to the focused InputField.
+//   app      focus and background changes of the application to every app listener.
+// Events carry the time they happened (InputEvent::time_sec), handed on in PointerEvent::time_sec
+// and KeyEvent::time_sec, so a handler can judge a tap at its own moment rather than the frame's.
 // Several pointers are tracked at once, each with its own press and drag.
 // Register with Engine::add_system(Phase::Input, ui_input). Main thread only.
 #include <cstdint>
@@ -35,6 +38,7 @@ struct KeyEvent {
   std::string_view key;  // SDL key name
   bool down = true;
   bool repeat = false;
+  double time_sec = 0;  // when it happened (frame time)
 };
 
 class UiInput final : public FrameSystem {
@@ -66,6 +70,13 @@ class UiInput final : public FrameSystem {
   void remove_key_listener(ListenerId id);
   bool key_held(std::string_view key) const;
 
+  // When the event now being delivered happened (frame time); the frame's time outside delivery.
+  // For handlers that only see a click, not its event (a start button).
+  double event_time_sec() const;
+
+  // The application's focus and background changes, as the window reports them.
+  Listeners<InputEvent::AppState> app_listeners;
+
   // Text focus (InputField calls these).
   void set_focus(InputField* field);
   InputField* focus() const;
@@ -95,12 +106,20 @@ class UiInput final : public FrameSystem {
     double press_time_sec = 0;
   };
   void handle(const InputEvent& e);
+  void deliver(const InputEvent& e);
+  void pointer_down(const InputEvent& e);
+  void pointer_move(const InputEvent& e);
+  void wheel(const InputEvent& e);
+  void key(const InputEvent& e);
+  // The drag threshold was crossed: the press becomes a drag (false when nothing drags).
+  bool begin_drag(PointerState& p, const PointerEvent& ev);
   PointerState& pointer(int id);
-  void release(PointerState& p, Vec2 px, bool cancelled);
+  void release(PointerState& p, Vec2 px, bool cancelled, double time_sec);
   bool raycast_node(Node& node, Vec2 point, Node*& hit);
 
   InputEvents events_;
   std::vector<InputEvent> draining_;
+  double delivering_sec_ = InputEvent::kNow;
   std::vector<PointerState> pointers_;
   Listeners<const KeyEvent&> key_listeners_;
   std::vector<std::string> held_keys_;

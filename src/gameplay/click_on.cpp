@@ -107,7 +107,7 @@ void ClickOn::InitSlider(float time_ms) {
     node().set_tag(kTagLongUnSelected);
     addlength = 0.0f;
     press = false;
-    holding_ = false;
+    holdAwarded_ = 0;
     touch = false;
     if (effect) {
       effect->set_active(false);
@@ -161,9 +161,13 @@ void ClickOn::PointerDown(const engine::PointerEvent& e) {
   // 2. Play stopped.
   if (host && host->if_miss) return;
 
+  // Judged where the tile was when the finger or key went down, not where this frame finds it.
+  const double lag = host ? host->FieldLag(e.time_sec) : 0.0;
+  const float travel = host ? static_cast<float>(host->fieldSpeed * lag) : 0.0f;
   const float line = host ? host->decisionLineHeight : 0.0f;
-  if (parentRT) calculatePos = selfRt->local_position().y + parentRT->anchored_position().y;
+  if (parentRT) calculatePos = selfRt->local_position().y + parentRT->anchored_position().y - travel;
   const std::string& tag = node().tag();
+  if (tag == kTagLongUnSelected || tag == kTagUnSelected) RecordHitError(calculatePos - line);
   if (tag == kTagLongUnSelected) {
     posy = calculatePos - line;
     distance = std::fabs(posy);
@@ -175,7 +179,7 @@ void ClickOn::PointerDown(const engine::PointerEvent& e) {
       if (PointCount::pointCount) PointCount::pointCount->addPoint(1, "great");
       point += 1;
     }
-    const float a = selfRt->world_to_local(e.position).y;
+    const float a = selfRt->world_to_local(e.position).y + travel;
     addlength = a < 0.0f ? 1.8f * sliderWidth : a + 2.0f * sliderWidth;
     if (ifVibration) engine::Device::get().vibrate();
     press = true;
@@ -189,7 +193,8 @@ void ClickOn::PointerDown(const engine::PointerEvent& e) {
     }
     if (img) img->node().set_active(true);
     node().set_tag(kTagFinish);
-    timepassed = 0.0f;
+    // The frame's update adds its step, measured from the field's drawn moment.
+    timepassed = static_cast<float>(-lag);
     StartHoldPoints();
   } else if (tag == kTagUnSelected) {
     posy = calculatePos - line;
@@ -217,34 +222,39 @@ void ClickOn::PointerDown(const engine::PointerEvent& e) {
   if (host && host->musicParticleManager) host->musicParticleManager->ActivateClimax(highlighteffect);
 }
 
-void ClickOn::PointerUp(const engine::PointerEvent&) {
-  if (type == kTagLongUnSelected && press) EndLong();
+// A tile above the line was tapped early: its height over the line, at the field's speed, is the
+// error in time.
+void ClickOn::RecordHitError(float above_line) {
+  TileHost* host = TileHost::host;
+  if (!host || host->fieldSpeed <= 0.0f || !PointCount::pointCount) return;
+  PointCount::pointCount->hitErrors.Add(-above_line / host->fieldSpeed * 1000.0f);
 }
 
-// One point per 0.1 s held, the first 0.1 s after the press. Hold time is summed from the frame
-// times of the frames after the press and points are counted against it, so no frame's remainder
-// is lost and the rate does not depend on the frame rate. Stepped from update rather than a
-// routine: a routine per press would allocate its frame.
-void ClickOn::StartHoldPoints() {
-  holding_ = true;
-  held_sec_ = 0.0;
-  holdAwarded_ = 0;
-  holdFrame_ = engine::Engine::get().time().frame;
+void ClickOn::PointerUp(const engine::PointerEvent& e) {
+  if (type != kTagLongUnSelected || !press) return;
+  // Held until the release's own moment, never past the fill's top.
+  const double lag = TileHost::host ? TileHost::host->FieldLag(e.time_sec) : 0.0;
+  AwardHoldPoints(std::min(static_cast<double>(timepassed) + lag, static_cast<double>(FullHold_sec())));
+  EndLong();
 }
 
-void ClickOn::StepHoldPoints(float dt) {
-  if (!holding_) return;
-  if (!press) {
-    holding_ = false;
-    return;
-  }
-  if (engine::Engine::get().time().frame == holdFrame_) return;
-  held_sec_ += dt;
-  const int due = static_cast<int>(held_sec_ / 0.1 + 1e-6);
-  for (; holdAwarded_ < due && press; ++holdAwarded_) {
+// One point per 0.1 s held, the first 0.1 s after the press. The hold's time runs from the
+// press's own moment to the release's (or to the moment the fill reaches the top), so the points
+// do not depend on the frame rate. Stepped from update rather than a routine: a routine per press
+// would allocate its frame.
+void ClickOn::StartHoldPoints() { holdAwarded_ = 0; }
+
+void ClickOn::AwardHoldPoints(double held_sec) {
+  const int due = static_cast<int>(held_sec / 0.1 + 1e-6);
+  for (; holdAwarded_ < due; ++holdAwarded_) {
     if (PointCount::pointCount) PointCount::pointCount->addLongPoint(1);
     point += 1;
   }
+}
+
+float ClickOn::FullHold_sec() const {
+  if (longtimeuse <= 0.0f || rectHeight <= 0.0f) return 0.0f;
+  return std::max(0.0f, (rectHeight - addlength) / rectHeight * longtimeuse);
 }
 
 void ClickOn::EndLong() {
@@ -295,6 +305,7 @@ void ClickOn::update(float dt) {
     timepassed += dt;
     height = longtimeuse > 0.0f ? timepassed / longtimeuse * rectHeight + addlength : rectHeight;
     if (height >= rectHeight) {
+      AwardHoldPoints(FullHold_sec());
       EndLong();
       height = rectHeight + 60.0f;
       if (effect) effect->set_active(false);
@@ -315,8 +326,7 @@ void ClickOn::update(float dt) {
       }
     }
   }
-  // After the growth: a tile that reached its end this frame earns nothing more.
-  StepHoldPoints(dt);
+  if (press && !stopped) AwardHoldPoints(timepassed);
   // 2. Judgement starts once the tile has come into view.
   if (!parentRT) parentRT = host && host->top ? host->top : selfRt->parent_rect_transform();
   if (!isVisible) {

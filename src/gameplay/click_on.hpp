@@ -57,7 +57,7 @@ class ClickOn : public engine::Component, public engine::PointerDownHandler, pub
   bool ifmiss = false;
   bool press = false, touch = false;
   float longtimeuse = 0.0f;  // s
-  float timepassed = 0.0f;   // s
+  float timepassed = 0.0f;   // s held, counted from the press's own moment
   float addlength = 0.0f;
   float height = 0.0f;
   int32_t point = 0;
@@ -106,15 +106,16 @@ class ClickOn : public engine::Component, public engine::PointerDownHandler, pub
   void update(float delta_sec) override;
 
  private:
+  void RecordHitError(float above_line);
   void StartHoldPoints();
-  void StepHoldPoints(float dt);
+  // Points for a hold of `held_sec` (one per 0.1 s), those not given yet.
+  void AwardHoldPoints(double held_sec);
+  // Hold time at which the fill reaches the top of the tile.
+  float FullHold_sec() const;
   bool TestVisible();
   void Recycle();
   bool bound_ = false;
-  bool holding_ = false;        // the hold-points timer runs
-  double held_sec_ = 0.0;        // held since the press, summed from frame times
-  int holdAwarded_ = 0;          // points given for the hold so far
-  std::uint64_t holdFrame_ = 0;  // the frame of the press (its own time does not count)
+  int holdAwarded_ = 0;  // points given for the hold so far
   engine::Tween blink_, labelTween_, glowTween_;
 };
 

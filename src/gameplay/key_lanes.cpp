@@ -27,7 +27,7 @@ void KeyLanes::OnKey(const engine::KeyEvent& e) {
   const auto l = static_cast<std::size_t>(lane);
   const int id = kFirstPointerId + lane;
   if (!e.down) {
-    if (down[l]) input_->events().pointer_up(id, 0, 0);
+    if (down[l]) input_->events().pointer_up(id, 0, 0, e.time_sec);
     down[l] = false;
     return;
   }
@@ -40,8 +40,12 @@ void KeyLanes::OnKey(const engine::KeyEvent& e) {
     if (t.lane == lane && t.judgement > -t.click->rectHeight && (!lowest || t.judgement < lowest->judgement))
       lowest = &t;
   if (!lowest) return;
-  const engine::Vec2 px = ToWindowPx(PressPoint(*lowest->node, lowest->isLong));
-  input_->events().pointer_down(id, px.x, px.y);
+  // Pressed where the tile was when the key went down, which may be a frame before or after the
+  // field's drawn moment.
+  engine::Vec2 at = PressPoint(*lowest->node, lowest->isLong);
+  at.y -= s->fieldSpeed * static_cast<float>(s->FieldLag(e.time_sec));
+  const engine::Vec2 px = ToWindowPx(at);
+  input_->events().pointer_down(id, px.x, px.y, e.time_sec);
   down[l] = true;
 }
 

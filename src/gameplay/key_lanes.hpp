@@ -1,7 +1,8 @@
 #pragma once
 // Keyboard lanes: keys (D F J K by default) tap lanes 0-3. A key press is a press on the lowest
 // untapped tile of that lane, delivered through the UI input queue like a finger, and the key's
-// release ends that press (a long tile's hold). One pointer per key. Main thread only.
+// release ends that press (a long tile's hold). One pointer per key. The press and release keep
+// the key's own time, so the tile judges the moment the key went down. Main thread only.
 #include <array>
 #include <string>
 

@@ -45,7 +45,8 @@ void PointCount::awake() {
   point = 0;
   coin = 0;
   coinFontSize = 0;
-  LastPoint = LastCoin = LastPerfectCount = LastGreatCount = LastMissCount = 0;
+  LastPoint = LastCoin = LastPerfectCount = LastGreatCount = LastMissCount = LastMaxCombo = 0;
+  LastHitErrors.Clear();
 }
 
 void PointCount::start() {
@@ -71,6 +72,8 @@ void PointCount::HandOver() const {
   LastPerfectCount = perfectCount;
   LastGreatCount = greatCount;
   LastMissCount = missCount;
+  LastMaxCombo = maxCombo;
+  LastHitErrors = hitErrors;
 }
 
 void PointCount::SetPoint(int32_t p) {
@@ -180,6 +183,7 @@ void PointCount::EffectChange(std::string_view rating) {
     }
     combo += 1;
     perfectCount += 1;
+    maxCombo = std::max(maxCombo, combo - 1);
   } else if (rating == "great") {
     ResetLine();
     Pulse(evaluation);

@@ -15,6 +15,7 @@
 #include "engine/core/node.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/sprite.hpp"
+#include "src/gameplay/hit_errors.hpp"
 #include "src/gameplay/skin_info.hpp"
 
 namespace engine {
@@ -38,6 +39,8 @@ class PointCount : public engine::Component {
   static inline int32_t LastPerfectCount = 0;
   static inline int32_t LastGreatCount = 0;
   static inline int32_t LastMissCount = 0;
+  static inline int32_t LastMaxCombo = 0;
+  static inline HitErrors LastHitErrors;
   // The scene object "PerfectEffect" and the rating sprites of the current skin.
   static inline engine::NodeRef perfectEffect;
   static inline engine::Sprite perfect, great, miss;
@@ -47,6 +50,8 @@ class PointCount : public engine::Component {
   int32_t coin = 0;
   int32_t combo = 1;  // shown as "X" + combo on a perfect, then incremented
   int32_t perfectCount = 0, greatCount = 0, missCount = 0;
+  int32_t maxCombo = 0;  // the longest run of perfects
+  HitErrors hitErrors;   // every tap's timing error (the tiles add them)
   int32_t Combo() const { return combo; }
 
   // Display settings.

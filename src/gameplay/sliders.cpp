@@ -17,6 +17,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/ui_input.hpp"
 #include "src/audio/sound_manager.hpp"
 #include "src/gameplay/change_color.hpp"
 #include "src/gameplay/click_on.hpp"
@@ -313,6 +314,14 @@ void Sliders::update(float dt) {
     CreatingSliders(rhythms);
 }
 
+// Where the field stands now belongs to this frame's time: the next frame's taps are judged
+// against it (TileHost::FieldLag).
+void Sliders::late_update(float) {
+  fieldSpeed = min_speed;
+  fieldMoving = ani.is_playing() && !if_miss;
+  if (engine::Engine::exists()) fieldTime_sec = engine::Engine::get().time().time_sec;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Start, resume, stop.
 
@@ -376,8 +385,14 @@ void Sliders::OnPlaying(float continueTime) {
 void Sliders::StartField() {
   if (!top || !lastRhythm) return;
   finalPos = {top->anchored_position().x, -(min_speed * lastRhythm->time / 1000.0f + sliderHeight)};
+  // The tween counts from the field's last drawn moment: wait out the part of that frame before
+  // the input that started play.
+  const engine::UiInput* input = engine::UiInput::current();
+  const double started = input ? input->event_time_sec() : fieldTime_sec;
+  const float late = static_cast<float>(std::clamp(started - fieldTime_sec, 0.0, 0.25));
   ani.kill();
   ani = engine::tween_anchored_position(*top, finalPos, min_speed)
+            .set_delay(late)
             .set_speed_based()
             .set_ease(engine::Ease::Linear)
             .on_complete([this] {

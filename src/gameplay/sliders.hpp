@@ -195,6 +195,7 @@ class Sliders : public engine::Component, public TileHost {
   void awake() override;
   void start() override;
   void update(float delta_sec) override;
+  void late_update(float delta_sec) override;
   void on_destroy() override;
   void on_disable() override;
 
@@ -217,6 +218,8 @@ class Sliders : public engine::Component, public TileHost {
   std::vector<std::vector<std::string>> seatEvents_;  // "level_seat" per progress marker
   std::vector<std::string> fpsEvent_;                 // "level_fps"; the value is written in place
   void LayOut();
+  // Starts the field from the moment of the input that started play (its own time, not the
+  // frame's), so where a tile stands at any later moment does not depend on the frame rate.
   void StartField();
   void LeaveForSettlement();
   engine::RoutineId delayRoutine_ = 0;

@@ -40,6 +40,20 @@ class TileHost {
   bool if_miss = false;            // play stopped: taps on tiles are ignored
   bool if_continue = false;        // a resume is armed on the marked tile
   bool IfStopByNewplayer = false;  // the current stop is a teaching stop
+  // Tile field motion, so a tap is judged at its own moment rather than the frame's: while
+  // `fieldMoving`, the field goes down at `fieldSpeed` units per second and stands where it was at
+  // frame time `fieldTime_sec` (the controller sets these after each frame's animation).
+  bool fieldMoving = false;
+  float fieldSpeed = 0.0f;
+  double fieldTime_sec = 0.0;
+  // Seconds from the field's drawn moment to an event at frame time `event_sec` (positive: the
+  // event came after it, the field was lower then). Zero while the field stands, and for an event
+  // whose time is more than a quarter second off (one that carries no real time).
+  double FieldLag(double event_sec) const {
+    const double lag = event_sec - fieldTime_sec;
+    return fieldMoving && lag > -0.25 && lag < 0.25 ? lag : 0.0;
+  }
+
   // Switches read from the configuration centre when the screen starts.
   bool isNewPlayer = false;
   bool isVibration = true;

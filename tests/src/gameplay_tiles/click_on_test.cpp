@@ -52,7 +52,59 @@ INSTANTIATE_TEST_SUITE_P(
                       JudgeCase{"long_far_below", true, -500, 1, "great"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A moving field: the tap is judged where the tile was at the tap's own time.
+struct LagCase {
+  const char* name;
+  float drawnAbove;  // the judgement point above the line where the field was last drawn
+  double lag_sec;    // the tap's time after that moment
+  float judgedAbove;
+  const char* rating;
+};
+
+class EventTime : public TilesFixture, public ::testing::WithParamInterface<LagCase> {};
+
+TEST_P(EventTime, TapIsJudgedWhereTheTileWasAtItsOwnTime) {
+  const LagCase& k = GetParam();
+  host.fieldMoving = true;
+  host.fieldSpeed = 2160.0f;  // 0.125 s per lane width
+  host.fieldTime_sec = 10.0;
+  ClickOn& c = Short(k.drawnAbove);
+  engine::PointerEvent e = PressOn(c);
+  e.time_sec = 10.0 + k.lag_sec;
+  c.PointerDown(e);
+  EXPECT_NEAR(c.posy, k.judgedAbove, 0.01) << k.name;
+  EXPECT_EQ(pc->perfectCount, std::string(k.rating) == "perfect" ? 1 : 0) << k.name;
+  ASSERT_EQ(pc->hitErrors.Count(), 1) << k.name;
+  EXPECT_NEAR(pc->hitErrors.Mean_ms(), -k.judgedAbove / 2160.0f * 1000.0f, 0.01) << k.name << ": early is negative";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Taps, EventTime,
+    ::testing::Values(LagCase{"drawn_great_tapped_later_perfect", 350, 0.05, 242, "perfect"},
+                      LagCase{"drawn_perfect_tapped_earlier_great", 200, -0.05, 308, "great"},
+                      LagCase{"below_line_a_frame_later", -100, 1.0 / 60, -136, "perfect"},
+                      LagCase{"no_real_time_is_judged_as_drawn", 350, 3.0, 350, "great"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 using Tiles = TilesFixture;
+
+TEST_F(Tiles, HoldRunsFromThePressToTheReleaseAtTheirOwnTimes) {
+  host.fieldMoving = true;
+  host.fieldSpeed = 2160.0f;
+  ClickOn& c = Long(0, 5000, 10);
+  Frames(1);
+  host.fieldTime_sec = eng->time().time_sec;
+  engine::PointerEvent down = PressOn(c);
+  down.time_sec = host.fieldTime_sec + 0.012;  // 12 ms after the field was drawn
+  c.PointerDown(down);
+  Frames(19);  // 19/64 s after the drawn moment: 0.285 s held
+  EXPECT_EQ(c.point, 5 + 2);
+  engine::PointerEvent up;
+  host.fieldTime_sec = eng->time().time_sec;
+  up.time_sec = host.fieldTime_sec + 0.03;  // released 0.312 s after the press
+  c.PointerUp(up);
+  EXPECT_EQ(c.point, 5 + 3) << "the release's own time counts";
+}
 
 TEST_F(Tiles, HoldOfALittleOverOneSecondEarnsPressPointsPlusTenAndShowsThemOnRelease) {
   ClickOn& c = Long(0, 5000, 10);  // long enough not to fill up
@@ -112,8 +164,9 @@ TEST_F(Tiles, HoldEndsByItselfWhenTheFillReachesTheTop) {
   EXPECT_FALSE(c.press);
   EXPECT_FLOAT_EQ(c.height, 1080 + 60) << "the head parks above the top";
   EXPECT_EQ(c.text->text, "+" + std::to_string(c.point));
-  // Hold points count the time held before the frame that fills the tile: 31/64 s.
-  EXPECT_EQ(c.point, 5 + 4);
+  // Hold points count the time held until the fill reached the top (0.5 s), not until the
+  // frame that noticed it, so they do not depend on the frame rate.
+  EXPECT_EQ(c.point, 5 + 5);
 }
 
 TEST_F(Tiles, TouchAreaForwardsPressAndReleaseToItsTile) {
