@@ -13,6 +13,7 @@ packages=(
   nlohmann-json3-dev libsimdjson-dev libprotobuf-dev protobuf-compiler
   libspdlog-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libboost1.81-dev libhiredis-dev redis-server redis-tools wrk
   fonts-noto-core fonts-noto-cjk
   python3
 )

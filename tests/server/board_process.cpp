@@ -73,6 +73,10 @@ void BoardServer::Kill() {
   process_->Wait();
 }
 
+void BoardServer::Signal(int signal) { process_->Signal(signal); }
+
+int BoardServer::Wait() { return process_->Wait(); }
+
 std::string BoardServer::Log() const {
   std::ifstream in(dir_ / "board.log");
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -42,6 +42,8 @@ class BoardServer {
   void Start();      // again after Kill or Stop
   int Stop();        // SIGTERM; the exit code
   void Kill();       // SIGKILL
+  void Signal(int signal);
+  int Wait();        // the exit code
   std::string Log() const;
   // Runs `cadenza-board <args> --store <store> --pack <pack>` to its end; the exit code.
   int RunCommand(std::vector<std::string> args) const;
