@@ -99,7 +99,7 @@ int Serve(const BoardSettings& settings) {
   ServeHttp(
       settings.http,
       [&service](std::string_view body, const std::optional<std::string>& key, const std::string& address,
-                 std::function<void(std::string)> reply) { service.Handle(body, key, address, std::move(reply)); },
+                 std::function<void(ReplyBody)> reply) { service.Handle(body, key, address, std::move(reply)); },
       [&settings](uint16_t port) {
         // Tests and scripts wait for this line: the server answers from here on.
         std::printf("cadenza-board listening on %s:%u\n", settings.http.host.c_str(), static_cast<unsigned>(port));

@@ -27,11 +27,11 @@ class Answer {
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
     spdlog::info("access op={} user={} state={} bytes={} us={}", OperationName(code_), user.empty() ? "-" : user,
                  state, payload.size(), us);
-    reply_(FrameReply(state, payload));
+    reply_(std::make_shared<const std::string>(FrameReply(state, payload)));
   }
-  void SendFramed(const std::string& framed) {
-    spdlog::info("access op={} user=- state=0 bytes={} us=0", OperationName(code_), framed.size() - 4);
-    reply_(framed);
+  void SendFramed(std::shared_ptr<const std::string> framed) {
+    spdlog::info("access op={} user=- state=0 bytes={} us=0", OperationName(code_), framed->size() - 4);
+    reply_(std::move(framed));
   }
 
  private:
@@ -75,7 +75,9 @@ void BoardService::Handle(std::string_view body, const std::optional<std::string
       Answer answer(std::move(reply), *code);
       if (!noMessage) return answer.Send(1, fmt::format("{} carries no message", OperationName(*code)));
       const auto snapshot = parts_.snapshot.Current();
-      answer.SendFramed(*code == 1 ? snapshot->updateTimeReply : snapshot->billboardReply);
+      // Shares the snapshot's bytes: the reply is not copied.
+      const std::string& framed = *code == 1 ? snapshot->updateTimeReply : snapshot->billboardReply;
+      answer.SendFramed(std::shared_ptr<const std::string>(snapshot, &framed));
       return;
     }
     case Operation::SendUserInfo: return SendUserInfo(message, boardKey, address, std::move(reply));

@@ -9,6 +9,7 @@
 // Thread-safe; one access log line per request (the user id, never the address).
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +35,7 @@ PlayerWrite StampWrite(PlayerEntry entry, Seconds now, std::chrono::seconds rete
 
 class BoardService {
  public:
-  using Reply = std::function<void(std::string body)>;
+  using Reply = std::function<void(std::shared_ptr<const std::string> body)>;
   explicit BoardService(ServiceParts parts) : parts_(parts) {}
 
   // `boardKey`: the X-Board-Key header when present. `reply` runs once, on this thread for reads

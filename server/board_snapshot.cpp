@@ -70,6 +70,7 @@ void BoardSnapshot::Changed() {
   }
   {
     std::lock_guard lock(waitMutex_);
+    if (dirty_) return;  // the refresher already knows
     dirty_ = true;
   }
   wake_.notify_one();

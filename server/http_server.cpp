@@ -21,7 +21,12 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
-using Response = http::response<http::string_body>;
+
+// A response whose body is shared bytes, kept alive until it has been written.
+struct Response {
+  ReplyBody bytes;
+  http::response<http::span_body<const char>> head;
+};
 
 constexpr std::size_t kHeaderLimit = 16 * 1024;
 
@@ -34,20 +39,24 @@ struct Shard {
   bool stopping = false;
 };
 
-Response TextResponse(http::status status, std::string text) {
-  Response res{status, 11};
-  res.set(http::field::server, "cadenza-board");
-  res.set(http::field::content_type, "text/plain; charset=utf-8");
-  res.body() = std::move(text);
-  res.prepare_payload();
+Response MakeResponse(http::status status, unsigned version, ReplyBody bytes, const char* contentType) {
+  Response res{std::move(bytes), {status, version}};
+  res.head.set(http::field::server, "cadenza-board");
+  res.head.set(http::field::content_type, contentType);
+  res.head.body() = {res.bytes->data(), res.bytes->size()};
+  res.head.prepare_payload();
   return res;
+}
+
+Response TextResponse(http::status status, std::string text) {
+  return MakeResponse(status, 11, std::make_shared<const std::string>(std::move(text)), "text/plain; charset=utf-8");
 }
 
 // Runs the handler and resumes the coroutine on its own thread with the reply.
 template <class Token>
 auto AsyncHandle(const HttpHandler& handler, std::string_view body, const std::optional<std::string>& key,
                  const std::string& address, Token&& token) {
-  return asio::async_initiate<Token, void(std::string)>(
+  return asio::async_initiate<Token, void(ReplyBody)>(
       [&handler, body, &key, &address](auto completion) {
         using Completion = decltype(completion);
         struct Pending {
@@ -56,7 +65,7 @@ auto AsyncHandle(const HttpHandler& handler, std::string_view body, const std::o
         };
         auto executor = asio::get_associated_executor(completion);
         auto pending = std::make_shared<Pending>(Pending{std::move(completion), asio::make_work_guard(executor)});
-        handler(body, key, address, [pending](std::string reply) {
+        handler(body, key, address, [pending](ReplyBody reply) {
           auto ex = pending->work.get_executor();
           asio::post(ex, [pending, reply = std::move(reply)]() mutable {
             pending->completion(std::move(reply));
@@ -158,18 +167,13 @@ class Server {
       co_return TextResponse(http::status::not_found, "no billboard at this path; POST to " + options_.path + "\n");
     if (req.method() != http::verb::post) {
       auto res = TextResponse(http::status::method_not_allowed, "the billboard takes POST requests\n");
-      res.set(http::field::allow, "POST");
+      res.head.set(http::field::allow, "POST");
       co_return res;
     }
     std::optional<std::string> key;
     if (auto it = req.find(kBoardKeyHeader); it != req.end()) key = std::string(it->value());
-    std::string body = co_await AsyncHandle(handler_, req.body(), key, address, asio::use_awaitable);
-    Response res{http::status::ok, req.version()};
-    res.set(http::field::server, "cadenza-board");
-    res.set(http::field::content_type, "application/octet-stream");
-    res.body() = std::move(body);
-    res.prepare_payload();
-    co_return res;
+    ReplyBody body = co_await AsyncHandle(handler_, req.body(), key, address, asio::use_awaitable);
+    co_return MakeResponse(http::status::ok, req.version(), std::move(body), "application/octet-stream");
   }
 
   asio::awaitable<void> Session(Shard& shard, tcp::socket socket) {
@@ -196,10 +200,10 @@ class Server {
         res = TextResponse(http::status::bad_request, "malformed HTTP request: " + ec.message() + "\n");
       else
         res = co_await Answer(parser.get(), address);
-      res->keep_alive(!ec && parser.get().keep_alive() && !shard.stopping);
+      res->head.keep_alive(!ec && parser.get().keep_alive() && !shard.stopping);
       stream.expires_after(options_.requestTimeout);
-      co_await http::async_write(stream, *res, asio::redirect_error(asio::use_awaitable, ec));
-      if (ec || !res->keep_alive()) break;
+      co_await http::async_write(stream, res->head, asio::redirect_error(asio::use_awaitable, ec));
+      if (ec || !res->head.keep_alive()) break;
     }
     stream.socket().shutdown(tcp::socket::shutdown_both, ec);
     shard.sessions.erase(&stream);

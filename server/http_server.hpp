@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,9 +26,11 @@ struct HttpOptions {
   std::chrono::seconds shutdownGrace{10};
 };
 
+// The reply body, shared so that a prepared reply is sent without a copy.
+using ReplyBody = std::shared_ptr<const std::string>;
 // `reply` may run on any thread, once.
 using HttpHandler = std::function<void(std::string_view body, const std::optional<std::string>& boardKey,
-                                       const std::string& address, std::function<void(std::string)> reply)>;
+                                       const std::string& address, std::function<void(ReplyBody)> reply)>;
 
 // Binds and listens, calls `onListening` with the bound port, serves until SIGTERM or SIGINT,
 // then returns once the requests in flight are answered. Throws std::runtime_error when the

@@ -59,6 +59,10 @@ struct WriterDb : SqliteDb {
   WriterDb(const std::string& path, bool fullSync) : SqliteDb(path, false) {
     Exec("PRAGMA journal_mode=WAL");
     Exec(fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    // Each commit of a group dirties pages all over the board indexes: checkpoint (copy them back
+    // to the database) every 32 MiB of WAL rather than every 4 MiB.
+    Exec("PRAGMA wal_autocheckpoint=8192");
+    Exec("PRAGMA cache_size=-65536");     // 64 MiB: the boards' index pages stay in memory
     Exec(kSchema);
   }
 };
@@ -104,6 +108,7 @@ SqliteStore::SqliteStore(std::string path, const StoreOptions& options) : path_(
     writer_ = std::make_unique<Writer>(path_, options.sqliteFullSync);
     reader_ = std::make_unique<SqliteDb>(path_, true);
     reader_->Exec("PRAGMA query_only=1");
+    reader_->Exec("PRAGMA cache_size=-65536");
     writer_->earliest.Step();
     nextExpiry_ = Seconds{std::chrono::seconds{writer_->earliest.Int(0)}};
     writer_->earliest.Reset();
