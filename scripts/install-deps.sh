@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
-  libmpg123-dev libkissfft-dev
+  libmpg123-dev libkissfft-dev libicu-dev
   libcurl4-openssl-dev libssl-dev libsqlite3-dev
   nlohmann-json3-dev libsimdjson-dev libprotobuf-dev protobuf-compiler
   libspdlog-dev libfmt-dev libcli11-dev

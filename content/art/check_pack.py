@@ -29,6 +29,8 @@ SAME_AS_ENGLISH = {
     "French": {"Normal", "Vibration", "Version", "Avatar", "Points", "Score", "Record", "Folk"},
     "Turkish": {"Normal", "Avatar"},
 }
+# Names that every language writes as English does (the game's own name).
+SAME_IN_EVERY_LANGUAGE = {"Cadenza"}
 faults = []
 
 
@@ -70,7 +72,7 @@ def check_language(tables, songs):
             en = r["English"]["StringValue"]
             for lang in LANGS[2:]:
                 v = r[lang]["StringValue"]
-                if v == en and v not in SAME_AS_ENGLISH.get(lang, set()):
+                if v == en and v not in SAME_AS_ENGLISH.get(lang, set()) | SAME_IN_EVERY_LANGUAGE:
                     fault(f"language {r['Name']!r}: {lang} is the English text {v!r}")
     for key in ["Easy", "Normal", "Hard", "Crazy", "Global Leaderboard", "默认皮肤", "电玩城", "青蛙王子", "羽音",
                 "Aearth", *[f"{m}月" for m in range(1, 13)]]:

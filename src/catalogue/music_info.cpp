@@ -3,11 +3,11 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <nlohmann/json.hpp>
 
 #include "engine/storage/storage.hpp"
+#include "src/catalogue/search_fold.hpp"
 
 namespace cadenza {
 
@@ -72,18 +72,9 @@ int MusicInfo::UnlockCost() const {
   return value;
 }
 
-namespace {
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-}  // namespace
-
 bool MusicInfo::Contain(std::string_view text) const {
-  std::string needle = lower_ascii(text);
-  return lower_ascii(musicName).find(needle) != std::string::npos ||
-         lower_ascii(singerName).find(needle) != std::string::npos;
+  const std::string needle = FoldForSearch(text);
+  return FoldedContains(musicName, needle) || FoldedContains(singerName, needle);
 }
 
 void MusicInfo::InitMusicData(engine::PrefStore* prefs, engine::SecurePrefStore* secure) {

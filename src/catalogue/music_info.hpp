@@ -85,7 +85,7 @@ class MusicInfo {
   MusicUnlockType UnlockType() const;
   // `unlockCost` as a decimal integer; 0 (logged) when it is not one.
   int UnlockCost() const;
-  // Lower-cased title or artist contains the lower-cased text (ASCII case folding).
+  // Title or artist contains the text, both folded for search (case and accents ignored).
   bool Contain(std::string_view text) const;
   // Creates musicData; a free song (None, or Coin costing 0 or less) is stored as unlocked first.
   void InitMusicData(engine::PrefStore* prefs = nullptr, engine::SecurePrefStore* secure = nullptr);

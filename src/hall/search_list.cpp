@@ -1,8 +1,5 @@
 #include "src/hall/search_list.hpp"
 
-#include <algorithm>
-#include <cctype>
-
 #include "engine/core/engine.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/tween/ui_tweens.hpp"
@@ -19,12 +16,6 @@ namespace cadenza {
 
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 std::string_view trim(std::string_view s) {
   const auto b = s.find_first_not_of(" \t\r\n");
   if (b == std::string_view::npos) return {};
@@ -39,13 +30,10 @@ void set_shown(const engine::NodeRef& n, bool on) {
 
 std::vector<MusicInfoPtr> SearchList::Match(const std::vector<MusicInfoPtr>& catalogue, std::string_view query) {
   std::vector<MusicInfoPtr> out;
-  const std::string q = lower(trim(query));
+  const std::string_view q = trim(query);
   if (q.empty()) return out;
-  for (const auto& info : catalogue) {
-    if (!info) continue;
-    if (lower(info->musicName).find(q) != std::string::npos || lower(info->singerName).find(q) != std::string::npos)
-      out.push_back(info);
-  }
+  for (const auto& info : catalogue)
+    if (info && info->Contain(q)) out.push_back(info);
   return out;
 }
 

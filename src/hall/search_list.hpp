@@ -41,8 +41,8 @@ class SearchList : public engine::Component, public engine::PointerDownHandler {
   // The catalogue in its song-map order; taken from the game manager on start unless set before.
   std::vector<MusicInfoPtr> catalogue;
 
-  // Songs of `catalogue` whose lower-cased title, or else singer, contains the lower-cased,
-  // trimmed query; catalogue order. A blank query matches nothing.
+  // Songs of `catalogue` whose title, or else singer, contains the trimmed query, compared
+  // folded for search (MusicInfo::Contain); catalogue order. A blank query matches nothing.
   static std::vector<MusicInfoPtr> Match(const std::vector<MusicInfoPtr>& catalogue, std::string_view query);
 
   void on_pointer_down(const engine::PointerEvent& e) override;

@@ -290,14 +290,29 @@ TEST_F(ListHall, FirstRunSongLeavesTheListAtItsTop) {
 
 // ---- Search --------------------------------------------------------------------------------
 
-TEST(SearchMatch, TitleOrSingerIgnoringCaseInCatalogueOrder) {
-  const std::vector<MusicInfoPtr> cat = {song("1", "moonlight sonata", "Beethoven"), song("2", "Ode", "Moon Choir"),
-                                         song("3", "Prelude", "Bach"), song("4", "Honeymoon", "X")};
+TEST(SearchMatch, TitleOrSingerIgnoringCaseAndAccentsInCatalogueOrder) {
+  const std::vector<MusicInfoPtr> cat = {
+      song("1", "moonlight sonata", "Beethoven"), song("2", "Ode", "Moon Choir"), song("3", "Prelude", "Bach"),
+      song("4", "Honeymoon", "X"),                song("5", "Ó Abre Alas", "Chiquinha Gonzaga"),
+      song("6", "Für Elise", "Beethoven"),        song("7", "Bắc Kim Thang", "Dân ca"),
+      song("8", "Straße", "Đàn Bầu"),             song("9", "Øresund", "Łucja"),
+      song("10", "Калинка", "Народная"),          song("11", "ลอยกระทง", "İzmir"),
+      song("12", "Ｆｕｌｌ Ｍｏｏｎ", "茉莉花")};
   struct Case {
     const char* query;
     std::vector<std::string> ids;
-  } cases[] = {{"MOON", {"1", "2", "4"}}, {"  bach ", {"3"}}, {"e s", {}}, {"t s", {"1"}},
-               {"", {}},                 {"   ", {}},         {"zzz", {}}};
+  } cases[] = {
+      {"MOON", {"1", "2", "4", "12"}}, {"  bach ", {"3"}}, {"e s", {}}, {"t s", {"1"}}, {"", {}}, {"   ", {}},
+      {"zzz", {}},
+      // Accents and case of any Latin script, both ways round.
+      {"ó abre", {"5"}}, {"o abre", {"5"}}, {"FÜR", {"6"}}, {"fur elise", {"6"}}, {"BẮC KIM", {"7"}}, {"bac kim", {"7"}},
+      // Without its accents "Bắc" is also the start of "Bach".
+      {"BẮC", {"3", "7"}},
+      {"dan ca", {"7"}},
+      // Full case folding, and stroked letters spelled out.
+      {"STRASSE", {"8"}}, {"dan bau", {"8"}}, {"oresund", {"9"}}, {"LUCJA", {"9"}}, {"izmir", {"11"}},
+      // Cyrillic case, Thai and Chinese as typed.
+      {"КАЛИН", {"10"}}, {"народ", {"10"}}, {"กระทง", {"11"}}, {"茉莉", {"12"}}, {"ลอยกระทงๆ", {}}};
   for (const auto& c : cases) {
     std::vector<std::string> got;
     for (const auto& m : SearchList::Match(cat, c.query)) got.push_back(m->musicId);
