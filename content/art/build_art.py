@@ -238,6 +238,44 @@ def play_sprites():
                          'fill="#ffffff" stroke="#37474f" stroke-width="5" stroke-linejoin="round"/>'), folder / "点击提示.png")
 
 
+# ---------------------------------------------------------------- hall icons
+
+ICONS = HALL / "图标"
+
+
+def icon(body, size=96):
+    # White line art on clear: the screens tint it (tab highlight, buttons).
+    return doc(size, size, f'<g fill="none" stroke="#ffffff" stroke-width="8" stroke-linecap="round" '
+                           f'stroke-linejoin="round">{body}</g>')
+
+
+def hall_icons():
+    # Tabs (named after the tab controls), the player center, back, search and the language tick.
+    render(icon('<path d="M36 70 L36 18 L76 10 L76 62"/><circle cx="26" cy="72" r="11" fill="#ffffff"/>'
+                '<circle cx="66" cy="64" r="11" fill="#ffffff"/>'), ICONS / "music.png")
+    render(icon('<path d="M48 10 C 22 10 10 30 10 48 C 10 70 28 86 46 86 C 56 86 56 76 50 70 C 44 62 50 56 60 58 '
+                'C 78 62 86 54 86 42 C 86 24 70 10 48 10 Z"/><circle cx="30" cy="44" r="5" fill="#ffffff"/>'
+                '<circle cx="44" cy="28" r="5" fill="#ffffff"/><circle cx="64" cy="30" r="5" fill="#ffffff"/>'),
+           ICONS / "skin.png")
+    teeth = "".join(f'<rect x="42" y="6" width="12" height="18" rx="3" fill="#ffffff" stroke="none" '
+                    f'transform="rotate({a} 48 48)"/>' for a in range(0, 360, 45))
+    render(icon(teeth + '<circle cx="48" cy="48" r="26"/><circle cx="48" cy="48" r="9"/>'), ICONS / "setting.png")
+    render(icon('<path d="M28 12 L68 12 L68 40 C 68 54 58 62 48 62 C 38 62 28 54 28 40 Z"/>'
+                '<path d="M28 20 L14 20 C 14 34 20 40 28 40 M68 20 L82 20 C 82 34 76 40 68 40"/>'
+                '<path d="M48 62 L48 76 M32 86 L64 86 L60 76 L36 76 Z"/>'), ICONS / "ranking.png")
+    render(icon('<circle cx="48" cy="32" r="18"/><path d="M14 88 C 14 64 30 56 48 56 C 66 56 82 64 82 88"/>'),
+           ICONS / "player.png")
+    render(icon('<path d="M60 14 L26 48 L60 82"/>'), ICONS / "back.png")
+    render(icon('<circle cx="40" cy="40" r="26"/><path d="M60 60 L86 86"/>'), ICONS / "search.png")
+    render(icon('<path d="M14 50 L38 74 L84 24"/>'), ICONS / "tick.png")
+    # Rows of the language list: the chosen one lit, the others quiet.
+    w, h = 1000, 150
+    render(doc(w, h, f'<rect x="4" y="4" width="{w - 8}" height="{h - 8}" rx="30" fill="#3b2f7a" stroke="#8fe3b0" '
+                     f'stroke-width="6"/>'), ICONS / "row_selected.png")
+    render(doc(w, h, f'<rect x="4" y="4" width="{w - 8}" height="{h - 8}" rx="30" fill="#241c4a" stroke="#3a3170" '
+                     f'stroke-width="4"/>'), ICONS / "row_unselected.png")
+
+
 # ---------------------------------------------------------------- flags
 
 FLAG_W, FLAG_H = 96, 72
@@ -340,6 +378,7 @@ def main():
 
     results_sprites()
     play_sprites()
+    hall_icons()
     for n in (1, 2, 3):
         render(medal(n), RANKING / "前三" / f"no{n}.png")
     keys = flags()

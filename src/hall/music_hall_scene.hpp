@@ -1,8 +1,11 @@
 #pragma once
-// The hall scene "MusicHall", built in code: top bar (tabs, coin and star counters, search
-// field) inside the safe area, the song list (a vertical recycling list in a scroll view), the
-// search page, the skin carousel, and honest "coming soon" panels for the settings and ranking
-// tabs until those panels exist. Layout values for this screen live in HallLayout.
+// The hall scene "MusicHall", built in code from one builder per panel: the top bar (tabs, coin
+// and star, the player center button, the list caption, the search field and its back control)
+// inside the safe area, the song list (a vertical recycling list in a scroll view), the search
+// page, the skin panel, "coming soon" panels for the settings and ranking tabs until those
+// panels exist, and the player center and language pages over everything. Layout values shared
+// with the list templates are in HallLayout; the rest of the screen's layout is one table in the
+// builder's source.
 #include "engine/core/engine.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/scene.hpp"
@@ -15,13 +18,16 @@ struct HallLayout {
   static constexpr float kRowHeight = 210;
   static constexpr float kRowGap = 16;
   static constexpr float kBannerExtra = 290;
-  static constexpr float kListTop = 360;  // from the top of the canvas
+  static constexpr float kHeaderHeight = 96;  // the search results' recommendation header
+  static constexpr float kListTop = 360;      // from the top of the canvas
 };
 
-// The song row and banner cell templates of the hall (also used by the search page).
+// The hall's list templates (hall_rows.cpp): the song row (also used by search), the banner cell
+// and the recommendation header.
 class UIComponent;
 UIComponent& MakeMusicRow(engine::Node& parent);
 UIComponent& MakeHallBanner(engine::Node& parent);
+UIComponent& MakeRecommendHeader(engine::Node& parent);
 
 void BuildMusicHallScene(engine::Scene& scene);
 void RegisterMusicHallScene(engine::Engine& engine);

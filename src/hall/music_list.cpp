@@ -7,6 +7,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/tween/ui_tweens.hpp"
+#include "engine/ui/layout.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "src/gameplay/play_services.hpp"
@@ -154,10 +155,20 @@ void MusicList::Slide(engine::RectTransform* rt, float x, float delay) {
   engine::tween_anchored_position_x(*rt, x, animTime * 0.5f).set_delay(delay);
 }
 
+engine::Routine MusicList::RelayoutCaption() {
+  // The caption's text is measured in the frame it changed; the pill follows one frame later and
+  // is laid out again the frame after, once every size above it has settled.
+  for (int i = 0; i < 2; ++i) {
+    co_await engine::WaitFrame{};
+    if (AllsongText && AllsongText->node().parent()) engine::run_layout(*AllsongText->node().parent());
+  }
+}
+
 void MusicList::ClickMusicList(engine::RectTransform* toppanel, engine::RectTransform* searchInputfield) {
+  if (AllsongText) node().start_routine(RelayoutCaption());
   if (!toppanel) return;
   Slide(toppanel, 0.0f, delayTime * 3);
-  Slide(searchInputfield, -23.0f, delayTime * 3);
+  Slide(searchInputfield, searchFieldX, delayTime * 3);
 }
 
 float MusicList::LeaveMusicList(engine::RectTransform* toppanel, engine::RectTransform* searchInputfield) {

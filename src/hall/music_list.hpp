@@ -9,6 +9,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/node.hpp"
+#include "engine/core/routine.hpp"
 #include "src/catalogue/music_info.hpp"
 #include "src/hall/ui_list.hpp"
 
@@ -32,7 +33,9 @@ class MusicList : public engine::Component {
   engine::NodeRef fewcoin;
   engine::Text* coin = nullptr;
   engine::Text* star = nullptr;
-  engine::Text* AllsongText = nullptr;
+  engine::Text* AllsongText = nullptr;  // the list caption, in a pill fitted to its text
+  // Where the search field rests in the top bar (its anchored x), where the song tab brings it back.
+  float searchFieldX = -23.0f;
   std::string listType = "All";
   std::map<std::string, float> contentPos;
   UIList* uiList = nullptr;
@@ -65,6 +68,8 @@ class MusicList : public engine::Component {
 
  private:
   void Slide(engine::RectTransform* rt, float x, float delay);
+  // Lays the caption's pill out again after its text may have changed (language, list).
+  engine::Routine RelayoutCaption();
 };
 
 }  // namespace cadenza

@@ -121,10 +121,7 @@ void MusicUIItem::Init(MusicInfoPtr info, std::string sceneName, engine::Node* f
     for (engine::Text* t : {beforeDifficulty, afterDifficulty}) {
       if (!t) continue;
       t->color = this->*l.color;
-      if (auto* key = t->node().get_component<SetTextStr>())
-        key->SettingKey(l.key);
-      else
-        t->text = l.key;
+      SetTextStr::Bind(*t, l.key);
     }
   }
 

@@ -7,6 +7,7 @@
 #include "engine/ui/input_field.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "src/audio/sound_manager.hpp"
+#include "src/hall/hall_services.hpp"
 #include "src/hall/music_list.hpp"
 #include "src/hall/music_ui_item.hpp"
 #include "src/shell/game_manager.hpp"
@@ -53,13 +54,51 @@ void SearchList::start() {
   if (recommTitle && panel) {
     UIComponent& header = recommTitle(*panel.get());
     header.node().set_name("MostPopular(Clone)");
+    header_ = header.node().ref();
+    // No picture until a cover arrives: an empty image would draw a white square.
+    if (engine::Node* icon = header.node().find("Albumicon")) icon->set_active(false);
     if (auto* pool = ObjectPool::Instance()) pool->PutInPool(header.node());
+    // The header shows the cover of the first recommended song.
+    if (!songs.empty()) {
+      const engine::NodeRef self = node().ref();
+      HallServices::LoadCover(
+          songs.front(), [this, self](const CoverTexture& t) { if (self) SetRandomCover(t); }, [] {});
+    }
   }
   if (auto* field = node().get_component<engine::InputField>())
     field->on_value_changed.add([this](const std::string& v) { Searching(v); });
 }
 
+void SearchList::on_enable() {
+  if (auto* input = engine::UiInput::current(); input && !keyListener_)
+    keyListener_ = input->add_key_listener([this](const engine::KeyEvent& e) {
+      if (e.down && !e.repeat && e.key == "Escape" && search) EndSearch();
+    });
+}
+
+void SearchList::on_disable() {
+  if (auto* input = engine::UiInput::current(); input && keyListener_) input->remove_key_listener(keyListener_);
+  keyListener_ = 0;
+}
+
+void SearchList::on_destroy() { on_disable(); }
+
+void SearchList::SetRandomCover(const CoverTexture& texture) {
+  engine::Node* header = header_.get();
+  engine::Node* icon = header ? header->find("Albumicon") : nullptr;
+  if (!icon) return;
+  if (auto* image = icon->get_component<engine::Image>()) image->sprite = texture.sprite;
+  icon->set_active(true);
+}
+
 void SearchList::on_pointer_down(const engine::PointerEvent&) { StartSearch(); }
+
+void SearchList::ShowTopBar(bool searching) {
+  if (canvas)
+    for (const char* name : kHiddenWhileSearching)
+      if (engine::Node* n = canvas->find(name)) n->set_active(!searching);
+  set_shown(backControl, searching);
+}
 
 void SearchList::Move(float x, engine::Vec2 size, float alpha) {
   auto& rt = engine::rect_transform_of(node());
@@ -87,10 +126,7 @@ void SearchList::StartSearch() {
   set_shown(text, true);
   const float barWidth = canvas ? engine::rect_transform_of(*canvas.get()).size().x : 1080.0f;
   Move(-0.5f * barWidth, {540, 80}, 0.5f);
-  if (canvas) {
-    for (const char* name : {"Navigation", "Coin", "Star"})
-      if (engine::Node* n = canvas->find(name)) n->set_active(false);
-  }
+  ShowTopBar(true);
   infos.clear();
   Rebind();
 }
@@ -151,13 +187,15 @@ void SearchList::OnInit(std::int32_t index, UIComponent& view) {
 }
 
 void SearchList::EndSearch() {
+  if (!search) return;
   search = false;
   if (uiList) uiList->CloseRenders();
-  if (auto* field = node().get_component<engine::InputField>()) field->set_text_without_notify("");
+  if (auto* field = node().get_component<engine::InputField>()) {
+    field->set_text_without_notify("");
+    field->deactivate();
+  }
   set_shown(mainList, true);
-  if (canvas)
-    for (const char* name : {"Navigation", "Coin", "Star"})
-      if (engine::Node* n = canvas->find(name)) n->set_active(true);
+  ShowTopBar(false);
   Move(xvalue, {360, 80}, 1.0f);
   set_shown(searchResultPanel, false);
   if (MusicList::musicList) MusicList::musicList->CreateItem("");

@@ -1,8 +1,10 @@
 #include "src/hall/skin.hpp"
 
+#include <algorithm>
 
 #include "engine/core/engine.hpp"
 #include "engine/ui/canvas_group.hpp"
+#include "engine/ui/layout.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "src/player/player_center.hpp"
@@ -27,6 +29,8 @@ void SkinUIItem::Init(std::int32_t sn, bool /*if_unlock*/) {
   if (auto* t = node().get_component_in_children<engine::Text>()) t->text = member;
   if (auto* key = node().get_component_in_children<SetTextStr>()) key->SettingKey(member);
   canvasGroup = node().get_component<engine::CanvasGroup>();
+  sizeFitters.clear();
+  node().get_components_in_children(sizeFitters);
   CheckStatus();
 }
 
@@ -36,6 +40,15 @@ void SkinUIItem::CheckStatus() {
   if (Unlock) Unlock->set_active(false);
   if (Use) Use->set_active(!inUse);
   if (Lock) Lock->set_active(false);
+  if (!node().active_in_hierarchy()) return;
+  for (auto* fitter : sizeFitters) fitter->set_enabled(false);
+  node().start_routine(Relayout());
+}
+
+engine::Routine SkinUIItem::Relayout() {
+  co_await engine::WaitEndOfFrame{};
+  for (auto* fitter : sizeFitters) fitter->set_enabled(true);
+  engine::run_layout(node());
 }
 
 bool SkinUIItem::GetUnlockStatus() {
@@ -64,21 +77,40 @@ void Skin::start() {
   Instance = this;
   CollectElements();
   const float scale = GameManager::Instance() ? GameManager::Instance()->scale : 1.0f;
-  SkinUIItems.clear();
-  for (std::size_t i = 0; i < objs.size(); ++i) {
-    engine::rect_transform_of(*objs[i]).set_scale({scale, scale});
-    if (auto* row = objs[i]->get_component_in_children<SkinUIItem>()) {
-      row->Init(static_cast<std::int32_t>(i), true);
-      SkinUIItems.push_back(row);
-    }
-  }
+  if (SkinUIItems.empty())
+    for (engine::Node* el : objs)
+      if (auto* row = el->get_component_in_children<SkinUIItem>()) SkinUIItems.push_back(row);
+  for (engine::Node* el : objs) engine::rect_transform_of(*el).set_scale({scale, scale});
+  const bool unlocked = true;  // every skin is available to the player
+  for (std::size_t i = 0; i < SkinUIItems.size(); ++i) SkinUIItems[i]->Init(static_cast<std::int32_t>(i), unlocked);
   if (LargeImg) engine::rect_transform_of(*LargeImg.get()).set_scale({scale, scale});
   ifInCanvas = true;
   Locate();
 }
 
+void Skin::on_enable() {
+  if (auto* input = engine::UiInput::current(); input && !keyListener_)
+    keyListener_ = input->add_key_listener([this](const engine::KeyEvent& e) { OnKey(e); });
+}
+
+void Skin::on_disable() {
+  if (auto* input = engine::UiInput::current(); input && keyListener_) input->remove_key_listener(keyListener_);
+  keyListener_ = 0;
+}
+
 void Skin::on_destroy() {
+  on_disable();
   if (Instance == this) Instance = nullptr;
+}
+
+bool Skin::OnKey(const engine::KeyEvent& e) {
+  if (!e.down || !node().active_in_hierarchy()) return false;
+  const int step = e.key == "Left" ? -1 : e.key == "Right" ? 1 : 0;
+  const auto last = static_cast<std::int32_t>(objs.size()) - 1;
+  const std::int32_t next = std::clamp(newEleIdx + step, 0, std::max(last, 0));
+  if (step == 0 || next == newEleIdx) return step != 0;
+  ClickOn(next);
+  return true;
 }
 
 void Skin::ClickOn(std::int32_t index) {
@@ -104,6 +136,8 @@ void Skin::Set(bool /*fromad*/) {
 
 void Skin::OnLocated(std::size_t index, bool current) {
   if (index < SkinUIItems.size()) SkinUIItems[index]->SetCanvasGroup(current);
+  if (engine::Node* large = LargeImg.get(); large && index < large->child_count())
+    large->child(index)->set_active(current);
 }
 
 }  // namespace cadenza

@@ -65,6 +65,7 @@ void TabPanel::Highlight() {
     const bool on = tab == current;
     if (t.image) t.image->color = {1, 1, 1, on ? 1.0f : 0.0f};
     if (t.label) t.label->set_alpha(on ? 1.0f : 0.5f);
+    if (t.icon) t.icon->set_alpha(on ? 1.0f : 0.5f);
   }
 }
 

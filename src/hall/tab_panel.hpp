@@ -24,6 +24,7 @@ class TabPanel : public engine::Component {
     engine::NodeRef panel;
     engine::Image* image = nullptr;
     engine::Text* label = nullptr;
+    engine::Image* icon = nullptr;  // the tab's turning icon, shown like its label
   };
   std::map<std::string, Tab> tabs;
   std::string current = "music";

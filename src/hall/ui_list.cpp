@@ -246,6 +246,8 @@ void UIList::UpdateDataItem() {
   };
   for (auto& e : listElements) settle(e);
   for (auto& e : bannerElements) settle(e);
+  // The header is shown (and placed) below only while its slot is near the window.
+  if (engine::Node* header = recommObj.get()) header->set_active(false);
   for (std::int32_t k = 0; k < span; ++k) {
     if (!pending_[static_cast<std::size_t>(k)]) continue;
     const std::int32_t i = first + k;
@@ -369,6 +371,7 @@ std::vector<UIListElement*> UIList::GetRendererElements() {
 void UIList::CloseRenders() {
   for (auto& e : listElements) e.CloseRender();
   for (auto& e : bannerElements) e.CloseRender();
+  if (engine::Node* header = recommObj.get()) header->set_active(false);
 }
 
 void UIList::ClearResetAll() {

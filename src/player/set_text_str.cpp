@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <utility>
+
 #include "src/player/language_manager.hpp"
 
 namespace cadenza {
@@ -25,7 +27,10 @@ void SetTextStr::awake() {
   if (!m_Content) m_Content = node().get_component<engine::Text>();
   auto* mgr = Manager();
   if (!mgr) {
-    spdlog::warn("SetTextStr {}: no language manager", Key);
+    // Screens built without the game's services (tools, tests) show their keys.
+    static bool told = false;
+    if (!std::exchange(told, true)) spdlog::warn("SetTextStr {}: no language manager; texts show their keys", Key);
+    GetValueToKey();
     return;
   }
   std::weak_ptr<bool> life = life_;
@@ -45,8 +50,8 @@ bool SetTextStr::Alive(const engine::NodeRef& node, const engine::Text* text) {
 
 void SetTextStr::GetValueToKey() {
   auto* mgr = Manager();
-  if (!mgr) return;
-  std::string value = mgr->GetValueToKey(Key);
+  // Without a manager the key itself shows, as it does for a key the table lacks.
+  std::string value = mgr ? mgr->GetValueToKey(Key) : Key;
   // Find where the texts live the first time (they may sit on a child), then keep weak refs so a
   // text destroyed with its node is never written.
   if (m_Content && !contentNode_)
@@ -55,6 +60,14 @@ void SetTextStr::GetValueToKey() {
     if (auto* n = OwnerOf(node(), m_Content_3D)) content3DNode_ = n->ref();
   if (Alive(contentNode_, m_Content)) m_Content->text = value;
   if (Alive(content3DNode_, m_Content_3D)) m_Content_3D->text = value;
+}
+
+SetTextStr& SetTextStr::Bind(engine::Text& text, const std::string& key) {
+  auto* bound = text.node().get_component<SetTextStr>();
+  if (!bound) bound = &text.node().add_component<SetTextStr>();
+  bound->m_Content = &text;
+  bound->SettingKey(key);
+  return *bound;
 }
 
 void SetTextStr::SettingKey(const std::string& varKey) {

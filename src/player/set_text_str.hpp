@@ -22,6 +22,10 @@ class SetTextStr : public engine::Component {
   // The manager to use; LanguageManager::Current() when null.
   LanguageManager* manager = nullptr;
 
+  // Binds `text` to `key`: a SetTextStr on the text's node, its text looked up at once (or when
+  // the node first wakes).
+  static SetTextStr& Bind(engine::Text& text, const std::string& key);
+
   // Rewrites both texts from the key.
   void GetValueToKey();
   void SettingKey(const std::string& varKey);

@@ -21,8 +21,8 @@
 #include "src/gameplay/sliders.hpp"
 #include "src/gameplay/star_line.hpp"
 #include "src/leaderboard/ranking_data_manager.hpp"
-#include "src/player/language_manager.hpp"
 #include "src/player/player_center.hpp"
+#include "src/player/set_text_str.hpp"
 #include "src/results/award_manager.hpp"
 #include "src/results/coin_star_manager.hpp"
 #include "src/results/results_services.hpp"
@@ -156,9 +156,10 @@ void Settlement::LoadSettlement() {
 
     // 3. Record.
     const int32_t best = secure().get_int(musicId, 0);
-    const bool newRecord = score >= best;
+    // Only a score above the best is a new record: a tie (a failed first try at 0 among them) is not.
+    const bool newRecord = score > best;
     if (RecordImg) RecordImg->sprite = ResourceSprite(newRecord ? "15 结算界面/newrecord" : "15 结算界面/得分紫框");
-    if (RecordText) RecordText->text = newRecord ? "新记录" : "记录";
+    if (RecordText) SetTextStr::Bind(*RecordText, newRecord ? "新记录" : "记录");
 
     // 4.
     if (best < score) {
@@ -466,9 +467,7 @@ void Settlement::SetDifficulty(const std::string& text) {
   if (difficultyBg) difficultyBg->sprite = ResourceSprite(badge);
   if (difficultyText) {
     difficultyText->color = color;
-    difficultyText->text = key;
-    if (auto* gm = GameManager::Instance(); gm && gm->languageManager)
-      difficultyText->text = gm->languageManager->GetValueToKey(key);
+    SetTextStr::Bind(*difficultyText, key);
   }
 }
 

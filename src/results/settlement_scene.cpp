@@ -9,6 +9,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
+#include "src/player/set_text_str.hpp"
 #include "src/results/award_manager.hpp"
 #include "src/results/coin_star_counters.hpp"
 #include "src/results/rating_popup.hpp"
@@ -51,6 +52,21 @@ engine::Text& text(Node& parent, const char* name, Rect r, const std::string& s,
   t.font_size = size;
   t.alignment = align;
   t.color = c;
+  return t;
+}
+
+// A label that shrinks to stay on one line, whatever the language makes of its words.
+engine::Text& OneLine(engine::Text& t) {
+  t.horizontal_overflow = engine::HorizontalWrapMode::Overflow;
+  t.best_fit = true;
+  t.best_fit_min = t.font_size / 2;
+  t.best_fit_max = t.font_size;
+  return t;
+}
+
+// A one-line label that shows `key` in the player's language (and follows a change of language).
+engine::Text& Localised(engine::Text& t, const char* key) {
+  SetTextStr::Bind(OneLine(t), key);
   return t;
 }
 
@@ -107,15 +123,17 @@ Settlement& BuildSettlement(engine::Scene& scene) {
   // Score, record, rating counts, full combo, coins of the song.
   s.Points = &text(root, "Points", kScore, "0", 150);
   s.RecordImg = &image(root, "RecordImg", kRecord, Color::white(), "15 结算界面/得分紫框");
-  s.RecordText = &text(s.RecordImg->node(), "RecordText", {0, 0, kRecord.width, kRecord.height}, "", 44);
-  text(root, "PerfectLabel", {kCounts.x, kCounts.y, 250, kCounts.height}, "Perfect", 44, TextAnchor::MiddleRight, kLabel);
+  s.RecordText = &OneLine(text(s.RecordImg->node(), "RecordText", {0, 0, kRecord.width, kRecord.height}, "", 44));
+  Localised(text(root, "PerfectLabel", {kCounts.x, kCounts.y, 250, kCounts.height}, "", 44, TextAnchor::MiddleRight, kLabel),
+            "Perfect");
   s.PerfectCount = &text(root, "PerfectCount", {kCounts.x + 270, kCounts.y, 140, kCounts.height}, "0", 52,
                          TextAnchor::MiddleLeft);
-  text(root, "GreatLabel", {kCounts.x + 400, kCounts.y, 220, kCounts.height}, "Great", 44, TextAnchor::MiddleRight, kLabel);
+  Localised(text(root, "GreatLabel", {kCounts.x + 400, kCounts.y, 220, kCounts.height}, "", 44, TextAnchor::MiddleRight, kLabel),
+            "Great");
   s.GreatCount = &text(root, "GreatCount", {kCounts.x + 640, kCounts.y, 160, kCounts.height}, "0", 52,
                        TextAnchor::MiddleLeft);
-  s.AllCombo = &text(root, "AllCombo", {340, 1240, 400, 80}, "FULL COMBO", 48, TextAnchor::MiddleCenter,
-                     {1, 0.85f, 0.3f, 1}).node();
+  s.AllCombo = &Localised(text(root, "AllCombo", {340, 1240, 400, 80}, "", 48, TextAnchor::MiddleCenter, {1, 0.85f, 0.3f, 1}),
+                          "Full Combo").node();
   s.AllCombo->set_active(false);
   s.CoinText = &text(root, "CoinText", {740, 1240, 250, 80}, "+0", 48, TextAnchor::MiddleLeft, {1, 0.85f, 0.3f, 1});
   auto& fewCoin = image(root, "FewCoin", {440, 1100, 200, 120}, {1, 1, 1, 0});
@@ -137,9 +155,9 @@ Settlement& BuildSettlement(engine::Scene& scene) {
     label->best_fit_max = label->font_size;
   }
   s.difficultyBg = &image(panel.node(), "difficultyBg", {470, 200, 220, 80}, Color::white(), "15 结算界面/easy_and_hard");
-  s.difficultyText = &text(s.difficultyBg->node(), "difficultyText", {0, 0, 220, 80}, "", 40);
-  s.NextImage = &text(panel.node(), "NextImage", {40, 60, 820, 80}, "NEXT", 48, TextAnchor::MiddleCenter,
-                      {0.5f, 1, 0.8f, 1}).node();
+  s.difficultyText = &OneLine(text(s.difficultyBg->node(), "difficultyText", {0, 0, 220, 80}, "", 40));
+  s.NextImage = &Localised(text(panel.node(), "NextImage", {40, 60, 820, 80}, "", 48, TextAnchor::MiddleCenter, {0.5f, 1, 0.8f, 1}),
+                           "Next").node();
   s.effect = &image(panel.node(), "effect", {-30, -30, kSongPanel.width + 60, kSongPanel.height + 60},
                     {1, 0.9f, 0.5f, 0.15f}).node();
   s.NextImage->set_active(false);

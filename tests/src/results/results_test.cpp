@@ -13,6 +13,7 @@
 #include "engine/storage/data_dir.hpp"
 #include "engine/storage/storage.hpp"
 #include "engine/tween/tween.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_input.hpp"
 #include "src/audio/sound_manager.hpp"
@@ -22,6 +23,7 @@
 #include "src/leaderboard/ranking_data_manager.hpp"
 #include "src/player/player_center.hpp"
 #include "src/results/award_manager.hpp"
+#include "src/results/results_services.hpp"
 #include "src/shell/game_manager.hpp"
 #include "src/results/coin_star_counters.hpp"
 #include "src/results/coin_star_manager.hpp"
@@ -137,12 +139,20 @@ TEST_F(Results, BetterScoreIsBookedAsBestAndRaisesTheAllTimeTotalByTheDifference
   EXPECT_EQ(s->Outcome().best, 1500);
 }
 
-TEST_F(Results, EqualScoreShowsTheNewRecordFrameAndBooksNothing) {
+TEST_F(Results, EqualScoreIsNoNewRecordAndBooksNothing) {
   secure().set_int("EN001", 1200);
   pc->SetTotalPoint(5000);
   Open("EN001", true, 1200, 1);
-  EXPECT_EQ(s->RecordText->text, "新记录");
+  EXPECT_EQ(s->RecordText->text, "记录");
+  EXPECT_EQ(s->RecordImg->sprite.texture, ResourceSprite("15 结算界面/得分紫框").texture);
   EXPECT_EQ(pc->TotalPoint(), 5000);
+}
+
+TEST_F(Results, FailedFirstTryAtZeroIsNoNewRecord) {
+  secure().set_int("EN001", 0);  // opened by the play screen, never scored
+  Open("EN001", false, 0, 0);
+  EXPECT_EQ(s->RecordText->text, "记录");
+  EXPECT_EQ(secure().get_int("EN001", -1), 0);
 }
 
 TEST_F(Results, LowerScoreShowsTheRecordFrame) {

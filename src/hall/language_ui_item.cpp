@@ -1,7 +1,8 @@
-#include "src/player/language_ui_item.hpp"
+#include "src/hall/language_ui_item.hpp"
 
 #include "engine/ui/rect_transform.hpp"
-#include "src/player/language.hpp"
+#include "src/hall/hall_build.hpp"
+#include "src/hall/language.hpp"
 #include "src/player/language_manager.hpp"
 
 namespace cadenza {
@@ -31,30 +32,25 @@ void LanguageUIItem::OnChangeLanguage() {
   if (languageInstance) languageInstance->ChooseByShownName(text ? text->text : str);
 }
 
-LanguageUIItem& LanguageUIItem::Build(engine::Node& parent, int idx) {
-  engine::Node& row = parent.add_child("LanguageUIItem" + std::to_string(idx));
-  auto& rt = row.add_component<engine::RectTransform>();
-  rt.set_anchors({0.0f, 1.0f}, {1.0f, 1.0f});
-  rt.set_pivot({0.5f, 1.0f});
-  rt.set_size_delta({-80.0f, 150.0f});
-  rt.set_anchored_position({0.0f, -170.0f * static_cast<float>(idx)});
+UIComponent& LanguageUIItem::Build(engine::Node& parent) {
+  engine::Node& row = parent.add_child("LanguageUIItem");
   auto& image = row.add_component<engine::Image>();
   auto& button = row.add_component<engine::Button>();
-
-  engine::Node& label = row.add_child("Text");
-  auto& lrt = label.add_component<engine::RectTransform>();
-  lrt.set_anchors({0.0f, 0.0f}, {1.0f, 1.0f});
-  lrt.set_size_delta({-200.0f, 0.0f});
-  auto& t = label.add_component<engine::Text>();
-  t.font_size = 56;
-  t.alignment = engine::TextAnchor::MiddleLeft;
-
+  // The name stretches over the row but the tick's place at its right end.
+  auto& t = hall_ui::FitOneLine(hall_ui::Label(row, "Text", {}, "", 56, engine::TextAnchor::MiddleLeft), 30);
+  auto& lrt = engine::rect_transform_of(t.node());
+  lrt.set_anchors({0, 0}, {1, 1});
+  lrt.set_offset_min({60, 0});
+  lrt.set_offset_max({-160, 0});
   engine::Node& tickNode = row.add_child("Tick");
-  auto& trt = tickNode.add_component<engine::RectTransform>();
-  trt.set_anchors({1.0f, 0.5f}, {1.0f, 0.5f});
-  trt.set_size_delta({80.0f, 80.0f});
-  trt.set_anchored_position({-80.0f, 0.0f});
-  tickNode.add_component<engine::Image>();
+  auto& trt = engine::rect_transform_of(tickNode);
+  trt.set_anchors({1, 0.5f}, {1, 0.5f});
+  trt.set_size_delta({80, 80});
+  trt.set_anchored_position({-80, 0});
+  auto& tickImage = tickNode.add_component<engine::Image>();
+  tickImage.sprite.texture = "res:" + hall_ui::IconPath("tick");
+  tickImage.color = {0.5f, 1, 0.6f, 1};
+  tickImage.raycast_target = false;
 
   auto& item = row.add_component<LanguageUIItem>();
   item.text = &t;

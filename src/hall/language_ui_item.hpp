@@ -3,19 +3,19 @@
 // the tick of the current language. Tapping it chooses that language. Main thread only.
 #include <string>
 
-#include "engine/core/component.hpp"
 #include "engine/core/node.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "src/hall/ui_component.hpp"
 
 namespace cadenza {
 
 class Language;
 
-class LanguageUIItem : public engine::Component {
+class LanguageUIItem : public UIComponent {
  public:
-  // Children the row builder names: "Text" (shown name), "Tick"; the row's own Image and Button.
+  // Children the row template names: "Text" (shown name), "Tick"; the row's own Image and Button.
   engine::Text* text = nullptr;
   engine::Image* img = nullptr;
   engine::NodeRef tick;
@@ -29,8 +29,8 @@ class LanguageUIItem : public engine::Component {
   void OnChange();
   void OnChangeLanguage();
 
-  // Builds a row node under `parent`, named "LanguageUIItem<idx>".
-  static LanguageUIItem& Build(engine::Node& parent, int idx);
+  // The row template: a row node under `parent`.
+  static UIComponent& Build(engine::Node& parent);
 
  private:
   engine::Listeners<>::Id clickId_ = 0;

@@ -1,22 +1,25 @@
 #pragma once
-// The language screen: one row per language, the current one ticked; tapping a row switches the
-// interface language. A plain list of eleven rows (the recycling list replaces it later; the row
-// and callback names are the ones it will use). Main thread only.
+// The language page: one row per language in a recycling list, the current one ticked; tapping
+// a row switches the interface language at once. Each time the page is shown the list is bound
+// again and jumps to the current language's row. It is a page over the hall (opened from the
+// player center). Main thread only.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/component.hpp"
-#include "engine/core/engine.hpp"
+#include "engine/core/node.hpp"
 #include "engine/ui/sprite.hpp"
+#include "src/hall/ui_list.hpp"
 #include "src/player/enum_language_type.hpp"
 
 namespace cadenza {
 
+class HallSubPage;
 class LanguageManager;
 class LanguageUIItem;
 
-// What the screen asks of services that live elsewhere; empty hooks are skipped.
+// What the page asks of services that live elsewhere; empty hooks are skipped.
 struct LanguageScreenHooks {
   // Analytics event (event, key, value).
   std::function<void(const std::string&, const std::string&, const std::string&)> DotEvent;
@@ -30,17 +33,20 @@ class Language : public engine::Component {
   std::vector<std::string> language_enumName;  // member names, in value order
   engine::Sprite selected, unselected;
   std::string selectedLanguage;
-  // The list: rows under the child "Content", built on first show.
-  std::vector<LanguageUIItem*> rows;
+  UIList* uiList = nullptr;
+  ViewTemplate rowTemplate;
   int jumpIndex = 0;  // row of the current language, where the list is positioned
   LanguageManager* manager = nullptr;  // LanguageManager::Current() when null
   LanguageScreenHooks hooks;
 
-  void OnInit(int index, engine::Node& view);
+  void OnInit(std::int32_t index, UIComponent& view);
+  // Every shown row takes its selected or unselected look, then the list refreshes.
   void ChangeUpdate();
   // Chooses the language whose shown name is `shown` (a row's tap).
   void ChooseByShownName(const std::string& shown);
   LanguageManager* Manager() const;
+  // The rows on screen, in list order.
+  std::vector<LanguageUIItem*> ShownRows() const;
 
  protected:
   void awake() override;
@@ -50,9 +56,8 @@ class Language : public engine::Component {
   void Show();
 };
 
-// Scene name and builder: a canvas with the panel "Language" (title, "Content" with the rows).
-inline constexpr const char* kLanguageScene = "Language";
-engine::Node& BuildLanguagePanel(engine::Node& parent);
-void RegisterLanguageScene(engine::Engine& engine);
+// The page under `canvas`, hidden: a title bar (back control, "Language") and the list.
+// `refreshHall` is called after each choice.
+HallSubPage& BuildLanguagePage(engine::Node& canvas, std::function<void()> refreshHall);
 
 }  // namespace cadenza
