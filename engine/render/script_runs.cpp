@@ -87,6 +87,13 @@ const char* face_name(FontFace face) {
   return "?";
 }
 
+namespace {
+// The common characters the Thai face has glyphs for.
+bool thai_face_draws(char32_t cp) {
+  return cp == U' ' || cp == U'-' || cp == 0xA0 || (cp >= 0x200B && cp <= 0x200D) || cp == 0x2010;
+}
+}  // namespace
+
 std::vector<TextRun> split_script_runs(std::string_view text) {
   std::vector<TextRun> runs;
   std::size_t pos = 0;
@@ -97,7 +104,13 @@ std::vector<TextRun> split_script_runs(std::string_view text) {
     const char32_t cp = next_code_point(text, pos);
     Script s = script_of(cp);
     if (s == Script::Common || is_combining(cp)) {
-      if (!runs.empty()) runs.back().end = pos;
+      if (runs.empty()) continue;
+      // The Thai face draws spaces and hyphens but no digits or Latin punctuation: those leave
+      // its run for the sans face.
+      if (runs.back().face == FontFace::Thai && !is_combining(cp) && !thai_face_draws(cp))
+        runs.push_back({at, pos, Script::Common, FontFace::Sans});
+      else
+        runs.back().end = pos;
       continue;
     }
     // Latin, Greek and Cyrillic share a face, but shaping wants the right script tag per run.

@@ -11,6 +11,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "src/ads/load_ads.hpp"
+#include "src/localisation/set_text_str.hpp"
 
 namespace cadenza {
 
@@ -31,10 +32,14 @@ Ad& Ad::Create(engine::Node& parent) {
   auto& trt = t.add_component<engine::RectTransform>();
   trt.set_anchors({0, 0}, {1, 1});
   trt.set_size_delta({0, 0});
-  auto& text = t.add_component<engine::Text>("暂无广告，请稍后再试");
+  auto& text = t.add_component<engine::Text>();
   text.alignment = engine::TextAnchor::MiddleCenter;
   text.font_size = 44;
+  text.best_fit = true;
+  text.best_fit_min = 24;
+  text.best_fit_max = 44;
   text.raycast_target = false;
+  SetTextStr::Bind(text, "No video available");
   Ad& ad = n.add_component<Ad>();
   ad.noadAlert = alert.ref();
   return ad;

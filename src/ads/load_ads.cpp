@@ -4,14 +4,12 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/node.hpp"
-
-#include "engine/core/node.hpp"
-#include "engine/device/device.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/canvas_group.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
+#include "src/localisation/set_text_str.hpp"
 #include "src/sdk/zorva_sdk.hpp"
 
 namespace cadenza {
@@ -25,11 +23,6 @@ LoadAds* LoadAds::Instance() {
 
 namespace {
 constexpr int kSortOrder = 1300;  // above the screens, below the house adverts it leads to
-
-bool chinese() {
-  if (LoadAds::IsChineseLanguage) return LoadAds::IsChineseLanguage();
-  return engine::Device::get().language_name().rfind("Chinese", 0) == 0;
-}
 
 engine::RectTransform& stretch(engine::Node& n) {
   auto& rt = n.add_component<engine::RectTransform>();
@@ -137,8 +130,8 @@ void LoadAds::update(float dt) {
       return;
     }
   }
-  std::string dots(static_cast<std::size_t>(count % 4), '.');
-  load_text->text = (chinese() ? "加载中" : "loading") + dots;
+  // "Loading" in the player's language, and a dot more each poll.
+  SetTextStr::Bind(*load_text, "加载中", std::string(static_cast<std::size_t>(count % 4), '.'));
 }
 
 }  // namespace cadenza

@@ -25,10 +25,6 @@ class LoadAds : public engine::Component {
 
   static constexpr int kMaxPolls = 12;
 
-  // Whether the interface language is Chinese ("加载中" rather than "loading"); the localisation
-  // service sets it at start-up. Unset: the device language.
-  static inline std::function<bool()> IsChineseLanguage;
-
   void OpenLoadAdPage(const std::string& ad_scene_name, SdkAction success, SdkAction fail, SdkAction noads);
   void CloseLoadAdPage(SdkAction action);
 

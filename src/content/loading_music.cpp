@@ -13,6 +13,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "src/audio/sound_manager.hpp"
 #include "src/catalogue/music_center.hpp"
+#include "src/localisation/set_text_str.hpp"
 #include "src/shell/game_manager.hpp"
 #include "src/shell/object_pool.hpp"
 #include "src/shell/startup_services.hpp"
@@ -234,6 +235,28 @@ void LoadingMusic::on_destroy() {
 
 // The scene.
 
+namespace {
+
+// A one-line label between the anchors `min` and `max` of its parent, showing `key` in the
+// player's language and shrinking to fit.
+void KeyLabel(engine::Node& parent, const char* name, engine::Vec2 min, engine::Vec2 max, const char* key, int size) {
+  engine::Node& n = parent.add_child(name);
+  auto& rt = engine::rect_transform_of(n);
+  rt.set_anchors(min, max);
+  rt.set_size_delta({0, 0});
+  auto& t = n.add_component<engine::Text>();
+  t.font_size = size;
+  t.alignment = engine::TextAnchor::MiddleCenter;
+  t.horizontal_overflow = engine::HorizontalWrapMode::Overflow;
+  t.best_fit = true;
+  t.best_fit_min = size / 2;
+  t.best_fit_max = size;
+  t.raycast_target = false;
+  SetTextStr::Bind(t, key);
+}
+
+}  // namespace
+
 void BuildLoadingGameScene(engine::Scene& scene) {
   engine::Node& canvas = scene.create("Canvas");
   canvas.add_component<engine::Canvas>();
@@ -285,11 +308,14 @@ void BuildLoadingGameScene(engine::Scene& scene) {
   prt.set_anchors({0.1f, 0.4f}, {0.9f, 0.6f});
   prt.set_size_delta({0, 0});
   popup.add_component<engine::Image>().color = {0, 0, 0, 0.85f};
+  KeyLabel(popup, "Message", {0.05f, 0.55f}, {0.95f, 0.95f}, "No network", 52);
   engine::Node& button = popup.add_child("Button");
   auto& brt = engine::rect_transform_of(button);
+  brt.set_anchors({0.5f, 0.3f}, {0.5f, 0.3f});
   brt.set_size_delta({360, 120});
   button.add_component<engine::Image>().color = {0.3f, 0.7f, 1, 1};
   button.add_component<engine::Button>();
+  KeyLabel(button, "Label", {0, 0}, {1, 1}, "Try again", 48);
   popup.set_active(false);
 
   auto& screenComponent = screen.add_component<LoadingMusic>();

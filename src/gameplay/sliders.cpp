@@ -31,6 +31,7 @@
 #include "src/gameplay/point_count.hpp"
 #include "src/gameplay/star_line.hpp"
 #include "src/gameplay/tile_dress.hpp"
+#include "src/localisation/set_text_str.hpp"
 #include "src/shell/config_center.hpp"
 #include "src/shell/object_pool.hpp"
 
@@ -249,7 +250,7 @@ void Sliders::setNextClip(const engine::ClipPtr& clip) { nextClip = clip; }
 void Sliders::SetMusicInfo() {
   if (musicInfoName) musicInfoName->text = PlayServices::SongName(musicId);
   if (musicInfoScore)
-    musicInfoScore->text = "最高得分: " + std::to_string(engine::Storage::secure().get_int(musicId, 0));
+    SetTextStr::Bind(*musicInfoScore, "最高得分: ", std::to_string(engine::Storage::secure().get_int(musicId, 0)));
 }
 
 std::string Sliders::CalculateFps(float f) {

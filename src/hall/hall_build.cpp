@@ -2,7 +2,7 @@
 
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "src/player/set_text_str.hpp"
+#include "src/localisation/set_text_str.hpp"
 
 namespace cadenza::hall_ui {
 

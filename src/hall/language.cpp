@@ -13,7 +13,7 @@
 #include "src/hall/hall_build.hpp"
 #include "src/hall/hall_sub_page.hpp"
 #include "src/hall/language_ui_item.hpp"
-#include "src/player/language_manager.hpp"
+#include "src/localisation/language_manager.hpp"
 #include "src/tables/table_helper.hpp"
 
 namespace cadenza {
@@ -24,6 +24,7 @@ using Ostrel::Excel2Json::Export::TableHelper;
 LanguageManager* Language::Manager() const { return manager ? manager : LanguageManager::Current(); }
 
 void Language::awake() {
+  if (auto* mgr = Manager()) mgr->Add(this, [this] { ChangeUpdate(); }, life_);
   language_names.clear();
   language_enumName.clear();
   for (int v = 0; v < kLanguageCount; ++v) {

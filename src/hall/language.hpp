@@ -1,9 +1,10 @@
 #pragma once
 // The language page: one row per language in a recycling list, the current one ticked; tapping
 // a row switches the interface language at once. Each time the page is shown the list is bound
-// again and jumps to the current language's row. It is a page over the hall (opened from the
-// player center). Main thread only.
+// again and jumps to the current language's row; the tick follows every change of language. It
+// is a page over the hall (opened from the player center). Main thread only.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@
 #include "engine/core/node.hpp"
 #include "engine/ui/sprite.hpp"
 #include "src/hall/ui_list.hpp"
-#include "src/player/enum_language_type.hpp"
+#include "src/localisation/enum_language_type.hpp"
 
 namespace cadenza {
 
@@ -54,6 +55,7 @@ class Language : public engine::Component {
 
  private:
   void Show();
+  std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
 };
 
 // The page under `canvas`, hidden: a title bar (back control, "Language") and the list.

@@ -3,7 +3,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "src/hall/hall_build.hpp"
 #include "src/hall/language.hpp"
-#include "src/player/language_manager.hpp"
+#include "src/localisation/language_manager.hpp"
 
 namespace cadenza {
 

@@ -14,7 +14,7 @@
 #include "engine/ui/text.hpp"
 #include "src/gameplay/play_services.hpp"
 #include "src/hall/hall_services.hpp"
-#include "src/player/set_text_str.hpp"
+#include "src/localisation/set_text_str.hpp"
 #include "src/shell/game_manager.hpp"
 #include "src/shell/object_pool.hpp"
 

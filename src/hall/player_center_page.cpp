@@ -8,9 +8,9 @@
 #include "engine/ui/text.hpp"
 #include "src/hall/hall_build.hpp"
 #include "src/hall/hall_sub_page.hpp"
-#include "src/player/language_manager.hpp"
+#include "src/localisation/language_manager.hpp"
+#include "src/localisation/set_text_str.hpp"
 #include "src/player/player_center.hpp"
-#include "src/player/set_text_str.hpp"
 #include "src/results/coin_star_manager.hpp"
 
 namespace cadenza {
@@ -34,7 +34,7 @@ constexpr Box kAvatar{440, 360, 200, 200};
 constexpr float kRowsTop = 620, kRowStep = 150;
 constexpr Box kRow{60, 0, 960, 130};
 constexpr Box kRowLabel{40, 0, 520, 130};
-constexpr Box kRowValue{560, 0, 360, 130};
+constexpr Box kRowValue{560, 0, 340, 130};
 
 Node& TitleBar(Node& page, HallSubPage& sub) {
   hall_ui::Place(page, "TitleBar", kTitleBar).add_component<engine::Image>().color = kRowColour;
@@ -55,6 +55,10 @@ engine::Text& Row(Node& page, int i, const char* name, const char* key) {
 }
 
 }  // namespace
+
+void PlayerCenterPage::awake() {
+  if (auto* lm = LanguageManager::Current()) lm->Add(this, [this] { Refresh(); }, life_);
+}
 
 void PlayerCenterPage::Refresh() {
   auto number = [](engine::Text* t, long long v) {
@@ -94,7 +98,10 @@ HallSubPage& BuildPlayerCenterPage(Node& canvas, HallSubPage& languagePage) {
   Node& languageRow = *center.language->node().parent();
   languageRow.add_component<engine::Button>().on_click.add([&languagePage] { languagePage.Open(); });
   auto& arrow = hall_ui::Icon(languageRow, "Arrow", {kRow.w - 40, 45, 30, 40}, hall_ui::IconPath("back"), kLabelColour);
-  engine::rect_transform_of(arrow.node()).set_rotation_deg(180);
+  auto& arrowRt = engine::rect_transform_of(arrow.node());
+  arrowRt.set_pivot({0.5f, 0.5f});
+  arrowRt.set_anchored_position({kRow.w - 25, -65});
+  arrowRt.set_rotation_deg(180);  // the back arrow turned round: "opens"
   return sub;
 }
 

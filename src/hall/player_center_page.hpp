@@ -1,7 +1,10 @@
 #pragma once
 // The player center page over the hall: the player's points (all time, this week, this month),
 // songs finished, coins and stars, the skin in use, and the interface language, whose row opens
-// the language page. The figures are read again each time the page is shown. Main thread only.
+// the language page. The figures are read again each time the page is shown, and the language's
+// name whenever the language changes. Main thread only.
+#include <memory>
+
 #include "engine/core/component.hpp"
 #include "engine/core/node.hpp"
 
@@ -27,7 +30,11 @@ class PlayerCenterPage : public engine::Component {
   void Refresh();
 
  protected:
+  void awake() override;
   void on_enable() override { Refresh(); }
+
+ private:
+  std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
 };
 
 // The page under `canvas`, hidden; its language row opens `languagePage`.

@@ -7,8 +7,8 @@
 #include "engine/ui/layout.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
+#include "src/localisation/set_text_str.hpp"
 #include "src/player/player_center.hpp"
-#include "src/player/set_text_str.hpp"
 #include "src/shell/game_manager.hpp"
 
 namespace cadenza {

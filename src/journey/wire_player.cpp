@@ -10,7 +10,7 @@
 #include "src/gameplay/skin_info.hpp"
 #include "src/gameplay/sliders.hpp"
 #include "src/journey/wiring.hpp"
-#include "src/player/language_manager.hpp"
+#include "src/localisation/language_manager.hpp"
 #include "src/player/player_catalogue.hpp"
 #include "src/player/player_center.hpp"
 #include "src/results/award_manager.hpp"

@@ -9,7 +9,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
-#include "src/player/set_text_str.hpp"
+#include "src/localisation/set_text_str.hpp"
 #include "src/results/award_manager.hpp"
 #include "src/results/coin_star_counters.hpp"
 #include "src/results/rating_popup.hpp"

@@ -13,6 +13,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
+#include "src/localisation/set_text_str.hpp"
 #include "src/shell/game_manager.hpp"
 #include "src/shell/loading_animation.hpp"
 #include "src/shell/startup_services.hpp"
@@ -234,6 +235,47 @@ engine::Sprite res(const char* path, float w, float h) { return engine::Sprite::
 // The loop's pieces: eight notes circling the centre and a pulsing disc.
 constexpr int kNotes = 8;
 constexpr float kOrbit = 260.0f;
+
+// A one-line label showing `key` in the player's language, shrinking to fit its box.
+engine::Text& KeyLabel(Node& parent, const char* name, engine::Rect box, const char* key, int size,
+                       engine::TextAnchor align = engine::TextAnchor::MiddleCenter) {
+  auto& t = engine::add_child_in_rect(parent, name, box).add_component<engine::Text>();
+  t.font_size = size;
+  t.alignment = align;
+  t.horizontal_overflow = engine::HorizontalWrapMode::Overflow;
+  t.best_fit = true;
+  t.best_fit_min = size / 2;
+  t.best_fit_max = size;
+  SetTextStr::Bind(t, key);
+  return t;
+}
+
+// "Loading" in the player's language, then three dots, each part animated in turn.
+void LoadingWord(Node& root) {
+  Node& dots = engine::add_child_in_rect(root, "LoadingText", {140, 440, 800, 100});
+  auto& anim = dots.add_component<LoadingAnimation>();
+  anim.objs.push_back(&KeyLabel(dots, "Word", {0, 0, 620, 100}, "Loading", 64, engine::TextAnchor::MiddleRight));
+  for (int i = 0; i < 3; ++i) {
+    auto& t = engine::add_child_in_rect(dots, "Dot", {630.0f + 50.0f * static_cast<float>(i), 0, 50, 100})
+                  .add_component<engine::Text>(".");
+    t.font_size = 64;
+    t.alignment = engine::TextAnchor::MiddleCenter;
+    anim.objs.push_back(&t);
+  }
+}
+
+// The network popup (hidden): one button that retries or opens the network settings.
+Node& NetworkPopup(Node& root, LoadingScene& ls) {
+  Node& popup = engine::add_child_in_rect(root, "networkPopup", {140, 900, 800, 520});
+  popup.add_component<engine::Image>().color = {0.18f, 0.15f, 0.36f, 0.97f};
+  KeyLabel(popup, "Message", {40, 220, 720, 260}, "No network", 56);
+  Node& btn = engine::add_child_in_rect(popup, "Button", {200, 50, 400, 140});
+  btn.add_component<engine::Image>().color = {0.35f, 0.8f, 0.6f, 1};
+  KeyLabel(btn, "Label", {0, 0, 400, 140}, "Try again", 56);
+  btn.add_component<engine::Button>().on_click.add([&ls] { ls.NetworkButton(); });
+  popup.set_active(false);
+  return popup;
+}
 }  // namespace
 
 void LoadingScene::Animate() {
@@ -289,37 +331,10 @@ void LoadingScene::Build(engine::Scene& scene) {
     auto& img = engine::add_child_in_rect(centre, name.c_str(), {-45, -45, 90, 90}).add_component<engine::Image>();
     img.sprite = i % 2 ? res("04游戏界面/金币", 128, 128) : res("04游戏界面/顶部星星-有色", 128, 128);
   }
-  auto& title = engine::add_child_in_rect(root, "Title", {90, 640, 900, 160}).add_component<engine::Text>("Cadenza");
-  title.font_size = 120;
-  title.alignment = engine::TextAnchor::MiddleCenter;
+  KeyLabel(root, "Title", {90, 640, 900, 160}, "Cadenza", 120);
 
-  // "Loading..." with each letter animated.
-  Node& dots = engine::add_child_in_rect(root, "LoadingText", {240, 440, 600, 100});
-  auto& anim = dots.add_component<LoadingAnimation>();
-  const char* letters[] = {"L", "o", "a", "d", "i", "n", "g", ".", ".", "."};
-  float x = 0;
-  for (const char* l : letters) {
-    auto& t = engine::add_child_in_rect(dots, l, {x, 0, 60, 100}).add_component<engine::Text>(l);
-    t.font_size = 64;
-    t.alignment = engine::TextAnchor::MiddleCenter;
-    anim.objs.push_back(&t);
-    x += 60;
-  }
-
-  // Network popup (hidden): one button that retries or opens the network settings.
-  Node& popup = engine::add_child_in_rect(root, "networkPopup", {140, 900, 800, 520});
-  popup.add_component<engine::Image>().color = {0.18f, 0.15f, 0.36f, 0.97f};
-  auto& msg = engine::add_child_in_rect(popup, "Message", {40, 220, 720, 260}).add_component<engine::Text>("No internet connection");
-  msg.font_size = 56;
-  msg.alignment = engine::TextAnchor::MiddleCenter;
-  Node& btn = engine::add_child_in_rect(popup, "Button", {200, 50, 400, 140});
-  btn.add_component<engine::Image>().color = {0.35f, 0.8f, 0.6f, 1};
-  auto& bl = engine::add_child_in_rect(btn, "Label", {0, 0, 400, 140}).add_component<engine::Text>("Retry");
-  bl.font_size = 56;
-  bl.alignment = engine::TextAnchor::MiddleCenter;
-  btn.add_component<engine::Button>().on_click.add([&ls] { ls.NetworkButton(); });
-  popup.set_active(false);
-  ls.networkPopup = &popup;
+  LoadingWord(root);
+  ls.networkPopup = &NetworkPopup(root, ls);
 }
 
 void LoadingScene::Register(engine::Engine& engine) { engine.register_scene(kScene, &LoadingScene::Build); }

@@ -14,8 +14,8 @@
 #include "engine/ui/text.hpp"
 #include "src/hall/hall_sub_page.hpp"
 #include "src/hall/language_ui_item.hpp"
-#include "src/player/language_manager.hpp"
-#include "src/player/set_text_str.hpp"
+#include "src/localisation/language_manager.hpp"
+#include "src/localisation/set_text_str.hpp"
 #include "src/tables/table_helper.hpp"
 #include "tests/support/temp_dir.hpp"
 

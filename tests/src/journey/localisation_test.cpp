@@ -21,7 +21,7 @@
 #include "src/hall/music_list.hpp"
 #include "src/hall/search_list.hpp"
 #include "src/hall/tab_panel.hpp"
-#include "src/player/language_manager.hpp"
+#include "src/localisation/language_manager.hpp"
 #include "src/results/settlement.hpp"
 #include "src/shell/loading_scene.hpp"
 #include "tests/src/journey/headless_game.hpp"

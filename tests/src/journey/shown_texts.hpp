@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "src/player/enum_language_type.hpp"
+#include "src/localisation/enum_language_type.hpp"
 
 namespace engine {
 class Engine;

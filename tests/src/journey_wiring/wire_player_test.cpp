@@ -9,7 +9,7 @@
 #include "engine/storage/data_dir.hpp"
 #include "engine/storage/storage.hpp"
 #include "src/journey/game_journey.hpp"
-#include "src/player/language_manager.hpp"
+#include "src/localisation/language_manager.hpp"
 #include "src/player/player_center.hpp"
 #include "src/results/award_manager.hpp"
 #include "src/shell/game_manager.hpp"

@@ -1,6 +1,6 @@
-#include "src/player/language_dropdown.hpp"
+#include "src/localisation/language_dropdown.hpp"
 
-#include "src/player/language_manager.hpp"
+#include "src/localisation/language_manager.hpp"
 
 namespace cadenza {
 

@@ -1,4 +1,4 @@
-#include "src/player/language_manager.hpp"
+#include "src/localisation/language_manager.hpp"
 
 #include <spdlog/spdlog.h>
 

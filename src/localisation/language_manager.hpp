@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/storage/secure_pref_store.hpp"
-#include "src/player/enum_language_type.hpp"
+#include "src/localisation/enum_language_type.hpp"
 
 namespace cadenza {
 

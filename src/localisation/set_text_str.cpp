@@ -1,10 +1,10 @@
-#include "src/player/set_text_str.hpp"
+#include "src/localisation/set_text_str.hpp"
 
 #include <spdlog/spdlog.h>
 
 #include <utility>
 
-#include "src/player/language_manager.hpp"
+#include "src/localisation/language_manager.hpp"
 
 namespace cadenza {
 
@@ -51,7 +51,7 @@ bool SetTextStr::Alive(const engine::NodeRef& node, const engine::Text* text) {
 void SetTextStr::GetValueToKey() {
   auto* mgr = Manager();
   // Without a manager the key itself shows, as it does for a key the table lacks.
-  std::string value = mgr ? mgr->GetValueToKey(Key) : Key;
+  const std::string value = (mgr ? mgr->GetValueToKey(Key) : Key) + Suffix;
   // Find where the texts live the first time (they may sit on a child), then keep weak refs so a
   // text destroyed with its node is never written.
   if (m_Content && !contentNode_)
@@ -62,10 +62,11 @@ void SetTextStr::GetValueToKey() {
   if (Alive(content3DNode_, m_Content_3D)) m_Content_3D->text = value;
 }
 
-SetTextStr& SetTextStr::Bind(engine::Text& text, const std::string& key) {
+SetTextStr& SetTextStr::Bind(engine::Text& text, const std::string& key, const std::string& suffix) {
   auto* bound = text.node().get_component<SetTextStr>();
   if (!bound) bound = &text.node().add_component<SetTextStr>();
   bound->m_Content = &text;
+  bound->Suffix = suffix;
   bound->SettingKey(key);
   return *bound;
 }

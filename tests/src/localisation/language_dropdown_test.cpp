@@ -1,4 +1,4 @@
-#include "src/player/language_dropdown.hpp"
+#include "src/localisation/language_dropdown.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/storage/pref_store.hpp"
 #include "engine/storage/secure_pref_store.hpp"
-#include "src/player/language_manager.hpp"
+#include "src/localisation/language_manager.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace cadenza {

@@ -15,6 +15,8 @@ class LanguageManager;
 class SetTextStr : public engine::Component {
  public:
   std::string Key;
+  // Written after the looked-up text (a number the label shows beside its words), or nothing.
+  std::string Suffix;
   // Where the text goes: the plain text (the node's own Text unless set) and an optional second
   // text (the rich-text element of the same label). Either may be absent.
   engine::Text* m_Content = nullptr;
@@ -24,7 +26,7 @@ class SetTextStr : public engine::Component {
 
   // Binds `text` to `key`: a SetTextStr on the text's node, its text looked up at once (or when
   // the node first wakes).
-  static SetTextStr& Bind(engine::Text& text, const std::string& key);
+  static SetTextStr& Bind(engine::Text& text, const std::string& key, const std::string& suffix = {});
 
   // Rewrites both texts from the key.
   void GetValueToKey();

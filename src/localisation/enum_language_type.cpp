@@ -1,4 +1,4 @@
-#include "src/player/enum_language_type.hpp"
+#include "src/localisation/enum_language_type.hpp"
 
 namespace cadenza {
 

@@ -1,4 +1,4 @@
-#include "src/player/language_manager.hpp"
+#include "src/localisation/language_manager.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "engine/storage/pref_store.hpp"
 #include "engine/storage/secure_pref_store.hpp"
 #include "engine/ui/text.hpp"
-#include "src/player/set_text_str.hpp"
+#include "src/localisation/set_text_str.hpp"
 #include "src/tables/table_helper.hpp"
 #include "tests/support/temp_dir.hpp"
 
