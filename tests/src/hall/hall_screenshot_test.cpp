@@ -1,6 +1,7 @@
 // Headless screenshots of the hall with the pack's catalogue and covers, written to
-// <build>/hall_shots/ (docs/hall_*.png are copies). The checks are that each frame was written
-// and that the screens differ where they should.
+// <build>/hall_shots/: the song list, search with and without results, and the skin panel. The
+// checks are that each frame was written and that the screens differ where they should. (The
+// screenshots in docs/screens/ come from the localisation test, in the player's language.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,7 +36,7 @@ std::string read(const std::filesystem::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(HallScreenshots, AllCategorySearchAndSkinScreens) {
+TEST(HallScreenshots, SongListSearchAndSkinScreens) {
   const std::filesystem::path pack = std::filesystem::path(CADENZA_SOURCE_DIR) / "content/pack";
   const std::filesystem::path out = std::filesystem::path(CADENZA_BINARY_DIR) / "hall_shots";
   std::filesystem::create_directories(out);
@@ -86,9 +87,6 @@ TEST(HallScreenshots, AllCategorySearchAndSkinScreens) {
     shots.push_back(read(out / name));
   };
   shoot("hall_all.png");
-  MusicList::musicList->CreateItem(lists.count("Folk") ? "Folk" : lists.rbegin()->first);
-  shoot("hall_category.png");
-  MusicList::musicList->CreateItem("All");
   auto& search = *eng.find_component<SearchList>();
   search.StartSearch();
   search.Searching(infos.front()->musicName.substr(0, 3));
