@@ -31,6 +31,7 @@ void Protocol::Post(PayloadHandler onPayload, FailHandler onFail) {
   request.url = uri;
   request.body = sendBuffer;
   request.headers = {{"Content-Type", "application/octet-stream;charset=UTF-8"}};
+  request.headers.insert(request.headers.end(), headers.begin(), headers.end());
   request.timeout_sec = kTimeoutSec;
   engine::WebClient::get().send(std::move(request)).on_done(
       [self = shared_from_this(), onPayload = std::move(onPayload),

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/net/web_client.hpp"
 #include "src/leaderboard/socket_extend.hpp"
 
 namespace cadenza {
@@ -29,6 +30,7 @@ class Protocol : public std::enable_shared_from_this<Protocol> {
   ProtocolStateEnum stateEnum = ProtocolStateEnum::Success;  // of the last reply read
   const std::string sendBuffer;
   const std::string uri;
+  engine::HttpHeaders headers;  // sent besides the content type (the board key of SendUserInfo)
 
   void Send(std::function<void()> onSuccess, FailHandler onFail);
   template <class T>

@@ -7,6 +7,7 @@
 #include "engine/net/web_client.hpp"
 #include "engine/storage/atomic_file.hpp"
 #include "src/leaderboard/ranking_data_manager.hpp"
+#include "src/leaderboard/protocol_factory.hpp"
 #include "src/platform_access/my_tencent_cloud_tool.hpp"
 #include "src/shell/game_manager.hpp"
 
@@ -36,6 +37,35 @@ std::optional<std::chrono::sys_seconds> UpdateTimeOf(const BillboardData& data) 
   if (!day.ok() || f[3] > 23 || f[4] > 59 || f[5] > 59) return std::nullopt;
   return std::chrono::sys_days{day} + std::chrono::hours{f[3]} + std::chrono::minutes{f[4]} +
          std::chrono::seconds{f[5]};
+}
+
+// The live boards from the billboard server, written to `file` as the downloaded board file;
+// false (logged) without a server address or when the server gave no valid boards.
+engine::Task<bool> FetchLiveBoards(std::filesystem::path file) {
+  engine::Promise<bool> done;
+  ProtocolFactory* factory = ProtocolFactory::Instance();
+  if (!factory || factory->uri.empty()) {
+    done.resolve(false);
+    return done.task();
+  }
+  factory->Create(ProtocolEnum::GetBillboard)
+      ->Send<BillboardData>(
+          [done, file](const BillboardData& data) {
+            std::string error;
+            std::error_code ec;
+            std::filesystem::create_directories(file.parent_path(), ec);
+            if (!engine::write_file_atomic(file, data.SerializeAsString(), &error)) {
+              spdlog::warn("live boards not kept: {}; using the stored boards", error);
+              return done.resolve(false);
+            }
+            spdlog::info("boards from the billboard server ({})", data.updatetime());
+            done.resolve(true);
+          },
+          [done](const std::string& text) {
+            spdlog::warn("billboard server boards not fetched: {}; using the stored boards", text);
+            done.resolve(false);
+          });
+  return done.task();
 }
 
 // The downloaded copy wins only when it is known to be the later one.
@@ -92,6 +122,15 @@ engine::Task<engine::Unit> RankingDataManager::DownloadRankingList() {
   if (GameManager* gm = GameManager::Instance()) gm->downloadRankingList = true;
   spdlog::info("downloading");
   const std::filesystem::path folder = Folder() / kBoardFolder;
+  // The live boards, when there is a server, are read from the file they were written to.
+  if (const auto fetched = co_await FetchLiveBoards(folder / kBoardFile); fetched.ok() && fetched.value()) {
+    std::string bytes;
+    auto live = engine::read_file(folder / kBoardFile, bytes) ? ParseBoardFile(bytes) : std::nullopt;
+    if (live) {
+      rankingList = BoardTexts(*live);
+      co_return engine::Unit{};
+    }
+  }
   MyTencentCloudTool& tool = MyTencentCloudTool::Instance();
   if (tool.IsInitialised() && engine::WebClient::exists()) {
     // Whatever the download does, the boards come from the newest readable file below.

@@ -5,10 +5,14 @@
 // Boards: DownloadRankingList turns the board file into three board record texts (ranking_info.hpp)
 // in `rankingList`: index 0 "All", 1 "Week", 2 "Month". The board file is the pack's built-in
 // "billboardData", or the copy the remote storage client downloaded to "rankingList/billboardData"
-// when that one parses and was produced later (its UpdateTime).
+// when that one parses and was produced later (its UpdateTime). With a billboard server (the
+// setting "billboard_base_url") its live boards come first: written to that downloaded file and
+// read from it; when the server fails, the boards come as above.
 //
 // Player record: `selfInfo`, read from the preferences, is the player's own row that the ranking
-// and profile screens share; Upload writes it to "userPoint.json" at most once every 3 minutes.
+// and profile screens share; Upload writes it to "userPoint.json" at most once every 3 minutes
+// and, with a billboard server, sends it there too (SendUserInfo, with the installation's board
+// key in "X-Board-Key", made once and kept in the obfuscating store as "board_key").
 //
 // Period score files: "weekscore.json" and "monthscore.json", each one JSON object mapping every
 // song id to the best score of the current week or month, followed by a line break.

@@ -1,9 +1,12 @@
 // RankingDataManager: the player's own record and its upload file.
 #include <spdlog/spdlog.h>
 
+#include <random>
+
 #include "engine/device/device.hpp"
 #include "engine/storage/atomic_file.hpp"
 #include "engine/storage/storage.hpp"
+#include "src/leaderboard/protocol_factory.hpp"
 #include "src/leaderboard/ranking_data_manager.hpp"
 #include "src/shell/game_manager.hpp"
 #include "src/shell_utils/static_utlis.hpp"
@@ -14,6 +17,7 @@ namespace {
 
 constexpr std::string_view kDateLastUploaded = "date_last_uploaded";
 constexpr const char* kDefaultAvatar = "TR008";
+constexpr std::string_view kBoardKeyPref = "board_key";
 
 // The stored country, else the region the game detected, else the world flag.
 std::string StoredCountry() {
@@ -23,6 +27,41 @@ std::string StoredCountry() {
 }
 
 std::chrono::sys_seconds NowSeconds() { return std::chrono::floor<std::chrono::seconds>(StaticUtlis::Now()); }
+
+// The secret that binds this player's board entry to this installation: made once from the
+// system's random source and kept in the obfuscating store; never logged.
+std::string BoardKey() {
+  auto& secure = engine::Storage::secure();
+  std::string key = secure.get_string(kBoardKeyPref, "");
+  if (key.size() >= 32) return key;
+  std::random_device random;
+  key.clear();
+  for (int i = 0; i < 16; ++i) key += fmt::format("{:02x}", random() & 0xFF);
+  secure.set_string(kBoardKeyPref, key);
+  secure.save();
+  return key;
+}
+
+// Sends the record to the billboard server, when there is one. A failure is logged; the next
+// allowed upload sends again.
+void SendUserInfo(const nlohmann::ordered_json& record) {
+  ProtocolFactory* factory = ProtocolFactory::Instance();
+  if (!factory || factory->uri.empty()) return;
+  PianoBillboardHttpServer::UserInfo info;
+  info.set_userid(record["userId"].get<std::string>());
+  info.set_username(record["userName"].get<std::string>());
+  info.set_totalpoint(record["totalPoint"].get<int32_t>());
+  info.set_weekpoint(record["weekPoint"].get<int32_t>());
+  info.set_monthpoint(record["monthPoint"].get<int32_t>());
+  info.set_datetime(record["date"].get<std::string>());
+  info.set_country(record["country"].get<std::string>());
+  info.set_head(record["head"].get<std::string>());
+  info.set_isvip(true);
+  auto request = factory->Create(ProtocolEnum::SendUserInfo, info);
+  request->headers.emplace_back("X-Board-Key", BoardKey());
+  request->Send([] { spdlog::info("billboard: own entry sent"); },
+                [](const std::string& text) { spdlog::warn("billboard: own entry not sent ({}); sent again at the next upload", text); });
+}
 
 }  // namespace
 
@@ -93,6 +132,7 @@ bool RankingDataManager::Upload() {
     return false;
   }
   engine::Storage::prefs().set_string(kDateLastUploaded, StaticUtlis::FormatGeneralDateTime(now));
+  SendUserInfo(dic);
   return true;
 }
 
