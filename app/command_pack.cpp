@@ -9,7 +9,7 @@
 #include "engine/assets/content_pack.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/device/device.hpp"
-#include "engine/render/headless_backend.hpp"
+#include "engine/render/backends/headless/headless_backend.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "src/pack_check/contact_sheet.hpp"

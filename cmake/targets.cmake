@@ -41,17 +41,44 @@ target_link_libraries(cadenza_test_pch PRIVATE spdlog::spdlog nlohmann_json::nlo
                       GTest::gmock)
 target_precompile_headers(cadenza_test_pch PRIVATE ${CADENZA_PCH_HEADERS} <gtest/gtest.h>)
 
+# Include roots per layer: folders of links into the source tree, so a library sees only its own
+# layer and the ones below it (scripts/check-layers.sh checks the finer order inside a layer).
+set(CADENZA_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include_roots)
+function(cadenza_link_root root)
+  foreach(tree ${ARGN})
+    file(MAKE_DIRECTORY ${CADENZA_INCLUDE_ROOTS}/${root})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${tree} ${CADENZA_INCLUDE_ROOTS}/${root}/${tree} SYMBOLIC)
+  endforeach()
+endfunction()
+cadenza_link_root(engine engine)
+cadenza_link_root(game engine src board_messages)
+
+# The include root for the library defined in the current folder.
+function(cadenza_include_root out)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(rel MATCHES "^engine(/|$)")
+    set(${out} ${CADENZA_INCLUDE_ROOTS}/engine PARENT_SCOPE)
+  elseif(rel MATCHES "^src(/|$)")
+    set(${out} ${CADENZA_INCLUDE_ROOTS}/game PARENT_SCOPE)
+  else()
+    set(${out} ${CMAKE_SOURCE_DIR} PARENT_SCOPE)
+  endif()
+endfunction()
+
 # cadenza_library(NAME [SOURCES files...] [DEPS targets...])
 # A library for one module folder (static unless BUILD_SHARED_LIBS); sources default to the folder's *.cpp.
 function(cadenza_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SOURCES)
-    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    # Back ends sit in sub-folders of their module (engine/audio/backends/sdl, ...).
+    file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
   add_library(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${CADENZA_WARNINGS})
   # Includes are rooted at the layer: #include "engine/core/node.hpp", "src/gameplay/sliders.hpp".
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  # An engine library sees only engine/, so an include of the game does not compile there.
+  cadenza_include_root(root)
+  target_include_directories(${name} PUBLIC ${root})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} spdlog::spdlog nlohmann_json::nlohmann_json)
   target_precompile_headers(${name} REUSE_FROM cadenza_pch)
   set_property(GLOBAL APPEND PROPERTY CADENZA_LIBRARIES ${name})

@@ -20,7 +20,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/device/device.hpp"
-#include "engine/render/headless_backend.hpp"
+#include "engine/render/backends/headless/headless_backend.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/storage/storage.hpp"
 #include "engine/tween/tween.hpp"
@@ -32,7 +32,7 @@
 #include "src/hall/music_list.hpp"
 #include "src/hall/ui_list.hpp"
 #include "src/shell/game_manager.hpp"
-#include "src/shell/object_pool.hpp"
+#include "src/core/object_pool.hpp"
 #include "src/tables/table_helper.hpp"
 #include "tests/support/temp_dir.hpp"
 

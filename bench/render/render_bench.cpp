@@ -5,8 +5,8 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/device/device.hpp"
-#include "engine/render/engine_demo.hpp"
-#include "engine/render/headless_backend.hpp"
+#include "engine/demo/engine_demo.hpp"
+#include "engine/render/backends/headless/headless_backend.hpp"
 #include "engine/render/render_system.hpp"
 
 namespace {

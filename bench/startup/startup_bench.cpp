@@ -28,7 +28,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_input.hpp"
 #include "src/journey/game_journey.hpp"
-#include "src/shell/game_root_scene.hpp"
+#include "src/screens/game_root_scene.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {

@@ -31,32 +31,4 @@ class AudioDevice {
   virtual std::uint64_t frames_delivered() const = 0;
 };
 
-// Mixes only when told to. Keeps the last mixed buffer for inspection.
-class NullDevice final : public AudioDevice {
- public:
-  explicit NullDevice(int rate_hz);
-  const DeviceInfo& info() const override { return info_; }
-  void start(Mixer& mixer) override { mixer_ = &mixer; }
-  double stream_sec(double) override;
-  std::uint64_t frames_delivered() const override { return delivered_; }
-
-  // Consumes `sec` seconds of output (fractions of a frame carry to the next call).
-  void advance(double sec);
-  void advance_frames(int frames);
-  // The frames mixed by the last advance, stereo interleaved.
-  const std::vector<float>& last_output() const { return last_; }
-
- private:
-  Mixer* mixer_ = nullptr;
-  DeviceInfo info_;
-  std::uint64_t delivered_ = 0;
-  double carry_frames_ = 0.0;
-  std::vector<float> last_;
-};
-
-// Opens SDL's default output device (SDL_AUDIODRIVER picks the driver): float stereo, asking
-// for `rate_hz` and `buffer_frames` per callback; info() tells what the device granted. Returns
-// null (and logs why) when no device opens.
-std::unique_ptr<AudioDevice> open_sdl_device(int rate_hz, int buffer_frames);
-
 }  // namespace engine

@@ -1,3 +1,4 @@
+#include "engine/core/engine.hpp"
 #include "engine/audio/audio_engine.hpp"
 
 #include <cassert>
@@ -5,6 +6,8 @@
 #include <cmath>
 
 #include <spdlog/spdlog.h>
+
+#include "engine/audio/backends/sdl/sdl_device.hpp"
 
 namespace engine {
 

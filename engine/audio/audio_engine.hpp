@@ -9,12 +9,15 @@
 #include <memory>
 
 #include "engine/audio/audio_device.hpp"
+#include "engine/audio/backends/null/null_device.hpp"
 #include "engine/audio/clip_loader.hpp"
 #include "engine/audio/mixer.hpp"
 #include "engine/audio/spectrum.hpp"
-#include "engine/core/engine.hpp"
+#include "engine/core/frame_system.hpp"
 
 namespace engine {
+
+class Engine;
 
 class AudioEngine final : public FrameSystem {
  public:

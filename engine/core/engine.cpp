@@ -1,3 +1,4 @@
+#include "engine/core/component.hpp"
 #include "engine/core/engine.hpp"
 
 #include <algorithm>

@@ -17,19 +17,12 @@
 #include <vector>
 
 #include "engine/core/clock.hpp"
+#include "engine/core/frame_system.hpp"
 #include "engine/core/main_thread_queue.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/core/scene.hpp"
 
 namespace engine {
-
-enum class Phase : std::uint8_t { Input, Animate, Render };
-
-class FrameSystem {
- public:
-  virtual ~FrameSystem() = default;
-  virtual void run_phase(Phase phase, float delta_sec) = 0;
-};
 
 struct FrameTime {
   double time_sec = 0.0;    // frame time since start

@@ -1,6 +1,6 @@
 #pragma once
-// Where frames go. Two back ends sit behind this interface: a window (sdl_window_backend.hpp) and
-// a headless software surface (headless_backend.hpp). Main thread only.
+// Where frames go. Two back ends sit behind this interface: a window (backends/sdl) and
+// a headless software surface (backends/headless). Main thread only.
 #include <SDL.h>
 
 #include <filesystem>

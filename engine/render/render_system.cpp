@@ -1,3 +1,4 @@
+#include "engine/core/engine.hpp"
 #include "engine/render/render_system.hpp"
 
 #include <spdlog/spdlog.h>

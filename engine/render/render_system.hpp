@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/engine.hpp"
+#include "engine/core/frame_system.hpp"
 #include "engine/render/font_library.hpp"
 #include "engine/render/render_backend.hpp"
 #include "engine/render/text_engine.hpp"
@@ -15,6 +15,8 @@
 #include "engine/render/ui_renderer.hpp"
 
 namespace engine {
+
+class Engine;
 
 class RenderSystem final : public FrameSystem {
  public:

@@ -31,7 +31,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/core/engine.hpp"
+#include "engine/core/frame_system.hpp"
 #include "engine/core/node.hpp"
 #include "engine/tween/easing.hpp"
 

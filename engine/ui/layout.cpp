@@ -1,3 +1,4 @@
+#include "engine/core/engine.hpp"
 #include "engine/ui/layout.hpp"
 
 #include <algorithm>

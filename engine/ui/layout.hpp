@@ -13,11 +13,13 @@
 // run_layout() or register a LayoutSystem for the animate phase (after the tween system).
 #include <cstdint>
 
-#include "engine/core/engine.hpp"
+#include "engine/core/frame_system.hpp"
 #include "engine/ui/geometry.hpp"
 #include "engine/ui/text.hpp"
 
 namespace engine {
+
+class Engine;
 
 struct Padding {
   float left = 0, right = 0, top = 0, bottom = 0;

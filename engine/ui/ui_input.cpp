@@ -1,3 +1,4 @@
+#include "engine/core/engine.hpp"
 #include "engine/ui/ui_input.hpp"
 
 #include <algorithm>

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/engine.hpp"
+#include "engine/core/frame_system.hpp"
 #include "engine/core/node.hpp"
 #include "engine/ui/input_events.hpp"
 #include "engine/ui/listeners.hpp"

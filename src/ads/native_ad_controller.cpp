@@ -8,7 +8,7 @@
 #include "engine/storage/settings.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "src/ads/rl_ads_manager.hpp"
-#include "src/leaderboard/blocked_words_controller.hpp"
+#include "src/blocked_words/blocked_words_controller.hpp"
 #include "src/sdk/zorva_sdk.hpp"
 
 namespace cadenza {

@@ -7,7 +7,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/storage/storage.hpp"
-#include "src/shell/config_center.hpp"
+#include "src/core/config_center.hpp"
 
 namespace cadenza {
 

@@ -15,7 +15,7 @@
 #include "engine/core/node.hpp"
 #include "src/audio/effect_clip_source.hpp"
 #include "src/audio/enum_sound_name.hpp"
-#include "src/shell/singletons.hpp"
+#include "src/core/singletons.hpp"
 
 namespace cadenza {
 

@@ -17,7 +17,7 @@
 #include "engine/storage/pref_store.hpp"
 #include "engine/storage/secure_pref_store.hpp"
 #include "src/catalogue/catalogue_hooks.hpp"
-#include "src/catalogue/music_info.hpp"
+#include "src/music/music_info.hpp"
 #include "src/catalogue/next_song_selector.hpp"
 #include "src/content/clip_loader.hpp"
 #include "src/content/content_infos.hpp"

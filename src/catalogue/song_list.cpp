@@ -6,7 +6,7 @@
 #include <array>
 #include <cctype>
 
-#include "src/catalogue/music_info.hpp"
+#include "src/music/music_info.hpp"
 #include "src/tables/table_helper.hpp"
 
 namespace cadenza {

@@ -6,7 +6,7 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/storage/settings.hpp"
-#include "src/catalogue/music_info.hpp"
+#include "src/music/music_info.hpp"
 #include "src/tables/table_helper.hpp"
 
 namespace cadenza {

@@ -12,7 +12,7 @@
 #include "src/gameplay/music_particle_manager.hpp"
 #include "src/gameplay/point_count.hpp"
 #include "src/gameplay/tile_host.hpp"
-#include "src/shell/object_pool.hpp"
+#include "src/core/object_pool.hpp"
 
 namespace cadenza {
 

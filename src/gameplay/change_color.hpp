@@ -11,7 +11,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/node.hpp"
-#include "src/gameplay/skin_info.hpp"
+#include "src/skins/skin_info.hpp"
 
 namespace engine {
 class Image;

@@ -2,7 +2,7 @@
 // The skin's "perfect" hit effect: colours its two images for the skin ("#F8F4DE" for 电玩城,
 // white for the others). The live instance registers itself as Instance. Main thread only.
 #include "engine/core/component.hpp"
-#include "src/gameplay/skin_info.hpp"
+#include "src/skins/skin_info.hpp"
 
 namespace engine {
 class Image;

@@ -6,7 +6,7 @@
 #include "engine/tween/ui_tweens.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "src/shell/object_pool.hpp"
+#include "src/core/object_pool.hpp"
 
 namespace cadenza {
 

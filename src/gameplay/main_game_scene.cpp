@@ -19,7 +19,7 @@
 #include "src/gameplay/play_services.hpp"
 #include "src/gameplay/play_skin.hpp"
 #include "src/gameplay/point_count.hpp"
-#include "src/gameplay/skin_info.hpp"
+#include "src/skins/skin_info.hpp"
 #include "src/gameplay/sliders.hpp"
 #include "src/gameplay/star_line.hpp"
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string_view>
 
-#include "src/shell_utils/static_utlis.hpp"
+#include "src/core/static_utlis.hpp"
 
 namespace cadenza {
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "src/shell_utils/static_utlis.hpp"
+#include "src/core/static_utlis.hpp"
 
 namespace cadenza {
 

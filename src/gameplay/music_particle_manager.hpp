@@ -9,7 +9,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/ui/geometry.hpp"
-#include "src/gameplay/skin_info.hpp"
+#include "src/skins/skin_info.hpp"
 
 namespace engine {
 class Image;

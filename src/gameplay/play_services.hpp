@@ -12,7 +12,7 @@
 
 #include "engine/audio/audio_clip.hpp"
 #include "engine/core/task.hpp"
-#include "src/gameplay/skin_info.hpp"
+#include "src/skins/skin_info.hpp"
 
 namespace cadenza {
 

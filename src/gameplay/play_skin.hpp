@@ -9,8 +9,8 @@
 
 #include "engine/core/node.hpp"
 #include "engine/ui/pointer_events.hpp"
-#include "src/gameplay/skin_carousel.hpp"
-#include "src/gameplay/skin_info.hpp"
+#include "src/skins/skin_carousel.hpp"
+#include "src/skins/skin_info.hpp"
 
 namespace cadenza {
 

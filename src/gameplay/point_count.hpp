@@ -16,7 +16,7 @@
 #include "engine/tween/tween.hpp"
 #include "engine/ui/sprite.hpp"
 #include "src/gameplay/hit_errors.hpp"
-#include "src/gameplay/skin_info.hpp"
+#include "src/skins/skin_info.hpp"
 
 namespace engine {
 class Text;

@@ -32,8 +32,8 @@
 #include "src/gameplay/star_line.hpp"
 #include "src/gameplay/tile_dress.hpp"
 #include "src/localisation/set_text_str.hpp"
-#include "src/shell/config_center.hpp"
-#include "src/shell/object_pool.hpp"
+#include "src/core/config_center.hpp"
+#include "src/core/object_pool.hpp"
 
 namespace cadenza {
 

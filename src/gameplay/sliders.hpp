@@ -30,7 +30,7 @@
 #include "engine/tween/tween.hpp"
 #include "src/gameplay/lane_picker.hpp"
 #include "src/gameplay/rhythm.hpp"
-#include "src/gameplay/skin_info.hpp"
+#include "src/skins/skin_info.hpp"
 #include "src/gameplay/tile_host.hpp"
 
 namespace engine {

@@ -15,8 +15,8 @@
 #include "src/gameplay/point_count.hpp"
 #include "src/gameplay/sliders.hpp"
 #include "src/gameplay/tile_dress.hpp"
-#include "src/shell/object_pool.hpp"
-#include "src/shell_utils/static_utlis.hpp"
+#include "src/core/object_pool.hpp"
+#include "src/core/static_utlis.hpp"
 
 namespace cadenza {
 

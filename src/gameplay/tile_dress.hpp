@@ -5,7 +5,7 @@
 #include <random>
 
 #include "engine/core/node.hpp"
-#include "src/gameplay/skin_info.hpp"
+#include "src/skins/skin_info.hpp"
 
 namespace cadenza {
 

@@ -14,7 +14,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/ui/ui_input.hpp"
-#include "src/catalogue/music_info.hpp"
+#include "src/music/music_info.hpp"
 
 namespace cadenza {
 

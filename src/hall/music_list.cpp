@@ -16,7 +16,7 @@
 #include "src/hall/music_ui_item.hpp"
 #include "src/hall/ui_banner_cell.hpp"
 #include "src/leaderboard/ranking_data_manager.hpp"
-#include "src/results/coin_star_manager.hpp"
+#include "src/player/coin_star_manager.hpp"
 #include "src/shell/game_manager.hpp"
 
 namespace cadenza {

@@ -10,7 +10,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/routine.hpp"
-#include "src/catalogue/music_info.hpp"
+#include "src/music/music_info.hpp"
 #include "src/hall/ui_list.hpp"
 
 namespace engine {

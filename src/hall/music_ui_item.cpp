@@ -16,7 +16,7 @@
 #include "src/hall/hall_services.hpp"
 #include "src/localisation/set_text_str.hpp"
 #include "src/shell/game_manager.hpp"
-#include "src/shell/object_pool.hpp"
+#include "src/core/object_pool.hpp"
 
 namespace cadenza {
 

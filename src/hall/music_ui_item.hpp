@@ -12,7 +12,7 @@
 #include "engine/audio/audio_clip.hpp"
 #include "engine/core/node.hpp"
 #include "engine/ui/geometry.hpp"
-#include "src/catalogue/music_info.hpp"
+#include "src/music/music_info.hpp"
 #include "src/content/cover_loader.hpp"
 #include "src/hall/ui_component.hpp"
 

@@ -11,7 +11,7 @@
 #include "src/localisation/language_manager.hpp"
 #include "src/localisation/set_text_str.hpp"
 #include "src/player/player_center.hpp"
-#include "src/results/coin_star_manager.hpp"
+#include "src/player/coin_star_manager.hpp"
 
 namespace cadenza {
 

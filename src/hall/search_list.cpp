@@ -11,7 +11,7 @@
 #include "src/hall/music_list.hpp"
 #include "src/hall/music_ui_item.hpp"
 #include "src/shell/game_manager.hpp"
-#include "src/shell/object_pool.hpp"
+#include "src/core/object_pool.hpp"
 
 namespace cadenza {
 

@@ -13,7 +13,7 @@
 #include "engine/ui/pointer_events.hpp"
 #include "engine/ui/ui_input.hpp"
 #include "src/content/cover_loader.hpp"
-#include "src/catalogue/music_info.hpp"
+#include "src/music/music_info.hpp"
 #include "src/hall/ui_list.hpp"
 
 namespace engine {

@@ -11,8 +11,8 @@
 #include "engine/core/routine.hpp"
 #include "engine/ui/ui_input.hpp"
 #include "engine/ui/geometry.hpp"
-#include "src/gameplay/skin_carousel.hpp"
-#include "src/gameplay/skin_info.hpp"
+#include "src/skins/skin_carousel.hpp"
+#include "src/skins/skin_info.hpp"
 
 namespace engine {
 class RectTransform;

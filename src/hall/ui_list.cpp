@@ -8,8 +8,8 @@
 
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/scroll_view.hpp"
-#include "src/shell/object_pool.hpp"
-#include "src/shell/singletons.hpp"
+#include "src/core/object_pool.hpp"
+#include "src/core/singletons.hpp"
 
 namespace cadenza {
 

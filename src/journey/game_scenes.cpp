@@ -1,6 +1,6 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/scene.hpp"
-#include "src/content/loading_music.hpp"
+#include "src/screens/loading_music.hpp"
 #include "src/gameplay/main_game_scene.hpp"
 #include "src/gameplay/sliders.hpp"
 #include "src/hall/music_hall_scene.hpp"
@@ -8,8 +8,8 @@
 #include "src/results/settlement.hpp"
 #include "src/results/settlement_scene.hpp"
 #include "src/shell/game_manager.hpp"
-#include "src/shell/game_root_scene.hpp"
-#include "src/shell/loading_scene.hpp"
+#include "src/screens/game_root_scene.hpp"
+#include "src/screens/loading_scene.hpp"
 
 namespace cadenza {
 

@@ -4,14 +4,14 @@
 #include "src/hall/first_in.hpp"
 #include "src/journey/game_journey.hpp"
 #include "src/journey/wiring.hpp"
-#include "src/leaderboard/blocked_words_controller.hpp"
-#include "src/results/coin_star_manager.hpp"
+#include "src/blocked_words/blocked_words_controller.hpp"
+#include "src/player/coin_star_manager.hpp"
 #include "src/sdk/tarn_publisher.hpp"
 #include "src/sdk/zorva_manager.hpp"
 #include "src/sdk/zorva_sdk.hpp"
 #include "src/shell/game_manager.hpp"
-#include "src/shell/game_root_scene.hpp"
-#include "src/shell/object_pool.hpp"
+#include "src/screens/game_root_scene.hpp"
+#include "src/core/object_pool.hpp"
 #include "src/shell/startup_services.hpp"
 
 namespace cadenza {

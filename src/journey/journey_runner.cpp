@@ -20,7 +20,7 @@
 #include "src/journey/game_journey.hpp"
 #include "src/results/settlement.hpp"
 #include "src/shell/game_manager.hpp"
-#include "src/shell/loading_scene.hpp"
+#include "src/screens/loading_scene.hpp"
 
 namespace cadenza {
 

@@ -14,7 +14,7 @@
 #include "src/gameplay/sliders.hpp"
 #include "src/journey/wiring.hpp"
 #include "src/player/player_center.hpp"
-#include "src/results/coin_star_manager.hpp"
+#include "src/player/coin_star_manager.hpp"
 #include "src/shell/game_manager.hpp"
 
 namespace cadenza {

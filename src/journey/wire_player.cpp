@@ -7,7 +7,7 @@
 #include "engine/core/engine.hpp"
 #include "src/audio/sound_manager.hpp"
 #include "src/catalogue/music_center.hpp"
-#include "src/gameplay/skin_info.hpp"
+#include "src/skins/skin_info.hpp"
 #include "src/gameplay/sliders.hpp"
 #include "src/journey/wiring.hpp"
 #include "src/localisation/language_manager.hpp"

@@ -32,7 +32,7 @@
 #include "board_messages/board_messages.hpp"
 #include "engine/core/task.hpp"
 #include "src/leaderboard/ranking_info.hpp"
-#include "src/shell/singletons.hpp"
+#include "src/core/singletons.hpp"
 
 namespace cadenza {
 

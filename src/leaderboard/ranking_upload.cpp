@@ -9,7 +9,7 @@
 #include "src/leaderboard/protocol_factory.hpp"
 #include "src/leaderboard/ranking_data_manager.hpp"
 #include "src/shell/game_manager.hpp"
-#include "src/shell_utils/static_utlis.hpp"
+#include "src/core/static_utlis.hpp"
 
 namespace cadenza {
 

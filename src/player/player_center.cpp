@@ -10,7 +10,7 @@
 #include "engine/assets/content_pack.hpp"
 #include "engine/storage/storage.hpp"
 #include "src/leaderboard/ranking_data_manager.hpp"
-#include "src/shell_utils/static_utlis.hpp"
+#include "src/core/static_utlis.hpp"
 
 namespace cadenza {
 

@@ -19,7 +19,7 @@
 #include "engine/core/routine.hpp"
 #include "engine/storage/pref_store.hpp"
 #include "engine/storage/secure_pref_store.hpp"
-#include "src/gameplay/skin_info.hpp"
+#include "src/skins/skin_info.hpp"
 #include "src/player/player_catalogue.hpp"
 
 namespace cadenza {

@@ -4,7 +4,7 @@
 
 #include "engine/core/node.hpp"
 #include "engine/ui/text.hpp"
-#include "src/results/coin_star_manager.hpp"
+#include "src/player/coin_star_manager.hpp"
 
 namespace cadenza {
 

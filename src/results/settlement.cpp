@@ -15,7 +15,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "src/audio/sound_manager.hpp"
-#include "src/catalogue/music_info.hpp"
+#include "src/music/music_info.hpp"
 #include "src/gameplay/play_services.hpp"
 #include "src/gameplay/point_count.hpp"
 #include "src/gameplay/sliders.hpp"
@@ -24,11 +24,11 @@
 #include "src/localisation/set_text_str.hpp"
 #include "src/player/player_center.hpp"
 #include "src/results/award_manager.hpp"
-#include "src/results/coin_star_manager.hpp"
+#include "src/player/coin_star_manager.hpp"
 #include "src/results/results_services.hpp"
-#include "src/shell/config_center.hpp"
+#include "src/core/config_center.hpp"
 #include "src/shell/game_manager.hpp"
-#include "src/shell_utils/static_utlis.hpp"
+#include "src/core/static_utlis.hpp"
 
 namespace cadenza {
 

@@ -3,7 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/core/node.hpp"
-#include "src/leaderboard/blocked_words_controller.hpp"
+#include "src/blocked_words/blocked_words_controller.hpp"
 #include "src/sdk/zorva_sdk.hpp"
 
 namespace cadenza {

@@ -13,8 +13,8 @@
 #include "engine/core/routine.hpp"
 #include "src/catalogue/country_id.hpp"
 #include "src/catalogue/music_center.hpp"
-#include "src/shell/config_center.hpp"
-#include "src/shell/singletons.hpp"
+#include "src/core/config_center.hpp"
+#include "src/core/singletons.hpp"
 
 namespace cadenza {
 

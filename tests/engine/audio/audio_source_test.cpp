@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/core/engine.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/node.hpp"
 

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/engine.hpp"
 #include "engine/audio/audio_engine.hpp"
 #include "engine/audio/mp3_decoder.hpp"
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "engine/core/engine.hpp"
 #include "engine/audio/audio_source.hpp"
 
 using namespace engine;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/component.hpp"
 #include "engine/core/engine.hpp"
 
 using namespace engine;

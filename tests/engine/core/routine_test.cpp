@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/component.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/task.hpp"
 

@@ -8,7 +8,7 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/device/device.hpp"
-#include "engine/render/sdl_window_backend.hpp"
+#include "engine/render/backends/sdl/sdl_window_backend.hpp"
 #include "engine/ui/input_events.hpp"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/ui/toggle.hpp"
 #include "src/audio/sound_button_tool.hpp"
 #include "src/audio/sound_manager.hpp"
-#include "src/shell/config_center.hpp"
+#include "src/core/config_center.hpp"
 #include "tests/support/log_capture.hpp"
 #include "tests/support/pump.hpp"
 #include "tests/support/temp_dir.hpp"

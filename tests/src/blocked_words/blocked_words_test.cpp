@@ -1,4 +1,4 @@
-#include "src/leaderboard/blocked_words_controller.hpp"
+#include "src/blocked_words/blocked_words_controller.hpp"
 
 #include <gtest/gtest.h>
 

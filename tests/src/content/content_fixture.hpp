@@ -8,7 +8,7 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/net/web_client.hpp"
-#include "src/catalogue/music_info.hpp"
+#include "src/music/music_info.hpp"
 #include "src/content/content_infos.hpp"
 #include "src/tables/table_helper.hpp"
 #include "tests/support/http_server.hpp"

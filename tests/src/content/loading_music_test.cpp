@@ -1,4 +1,4 @@
-#include "src/content/loading_music.hpp"
+#include "src/screens/loading_music.hpp"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 #include "src/gameplay/main_game_scene.hpp"
 #include "src/gameplay/play_services.hpp"
 #include "src/gameplay/sliders.hpp"
-#include "src/shell/object_pool.hpp"
+#include "src/core/object_pool.hpp"
 #include "tests/support/temp_dir.hpp"
 
 using namespace cadenza;

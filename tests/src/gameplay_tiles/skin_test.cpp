@@ -11,7 +11,7 @@
 #include "src/gameplay/change_color.hpp"
 #include "src/gameplay/music_particle_manager.hpp"
 #include "src/gameplay/particle_effect.hpp"
-#include "src/gameplay/skin_info.hpp"
+#include "src/skins/skin_info.hpp"
 #include "tiles_fixture.hpp"
 
 using namespace cadenza;

@@ -16,7 +16,7 @@
 #include "src/gameplay/click_on.hpp"
 #include "src/gameplay/point_count.hpp"
 #include "src/gameplay/tile_host.hpp"
-#include "src/shell/object_pool.hpp"
+#include "src/core/object_pool.hpp"
 
 namespace cadenza::test {
 

@@ -18,7 +18,7 @@
 #include "src/hall/music_ui_item.hpp"
 #include "src/hall/search_list.hpp"
 #include "src/shell/game_manager.hpp"
-#include "src/shell/object_pool.hpp"
+#include "src/core/object_pool.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace cadenza::test {

@@ -22,7 +22,7 @@
 #include "src/hall/ui_list.hpp"
 #include "src/journey/game_journey.hpp"
 #include "src/shell/game_manager.hpp"
-#include "src/shell/object_pool.hpp"
+#include "src/core/object_pool.hpp"
 #include "tests/src/hall/hall_fixture.hpp"
 #include "tests/support/log_capture.hpp"
 

@@ -18,7 +18,7 @@
 #include "src/hall/tab_panel.hpp"
 #include "src/hall/ui_list.hpp"
 #include "src/shell/game_manager.hpp"
-#include "src/shell/object_pool.hpp"
+#include "src/core/object_pool.hpp"
 #include "tests/src/hall/hall_fixture.hpp"
 
 using namespace cadenza;

@@ -14,7 +14,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/device/device.hpp"
-#include "engine/render/headless_backend.hpp"
+#include "engine/render/backends/headless/headless_backend.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/storage/storage.hpp"
 #include "src/hall/hall_services.hpp"
@@ -24,7 +24,7 @@
 #include "src/hall/search_list.hpp"
 #include "src/hall/tab_panel.hpp"
 #include "src/shell/game_manager.hpp"
-#include "src/shell/object_pool.hpp"
+#include "src/core/object_pool.hpp"
 #include "tests/support/temp_dir.hpp"
 
 using namespace cadenza;

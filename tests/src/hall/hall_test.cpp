@@ -19,7 +19,7 @@
 #include "src/hall/skin.hpp"
 #include "src/hall/ui_list.hpp"
 #include "src/shell/game_manager.hpp"
-#include "src/shell/object_pool.hpp"
+#include "src/core/object_pool.hpp"
 
 using namespace cadenza;
 using engine::Node;

@@ -10,7 +10,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "src/hall/ui_list.hpp"
-#include "src/shell/object_pool.hpp"
+#include "src/core/object_pool.hpp"
 #include "tests/support/log_capture.hpp"
 
 using namespace cadenza;

@@ -10,7 +10,7 @@
 #include "engine/storage/storage.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "src/gameplay/play_services.hpp"
-#include "src/shell/game_root_scene.hpp"
+#include "src/screens/game_root_scene.hpp"
 #include "src/shell/startup_services.hpp"
 
 namespace cadenza::test {

@@ -15,7 +15,7 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/net/web_client.hpp"
-#include "engine/render/headless_backend.hpp"
+#include "engine/render/backends/headless/headless_backend.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/ui_input.hpp"

@@ -19,7 +19,7 @@
 #include "src/sdk/analytics_log.hpp"
 #include "src/sdk/tarn_publisher.hpp"
 #include "src/shell/game_manager.hpp"
-#include "src/shell_utils/static_utlis.hpp"
+#include "src/core/static_utlis.hpp"
 #include "tests/src/journey/headless_game.hpp"
 #include "tests/support/http_server.hpp"
 #include "tests/support/temp_dir.hpp"

@@ -23,7 +23,7 @@
 #include "src/hall/tab_panel.hpp"
 #include "src/localisation/language_manager.hpp"
 #include "src/results/settlement.hpp"
-#include "src/shell/loading_scene.hpp"
+#include "src/screens/loading_scene.hpp"
 #include "tests/src/journey/headless_game.hpp"
 #include "tests/src/journey/shown_texts.hpp"
 #include "tests/support/temp_dir.hpp"

@@ -5,7 +5,7 @@
 
 #include "engine/storage/storage.hpp"
 #include "src/leaderboard/ranking_data_manager.hpp"
-#include "src/shell_utils/static_utlis.hpp"
+#include "src/core/static_utlis.hpp"
 #include "tests/support/log_capture.hpp"
 #include "tests/support/temp_dir.hpp"
 

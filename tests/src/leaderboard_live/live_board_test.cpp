@@ -13,7 +13,7 @@
 #include "src/leaderboard/ranking_data_manager.hpp"
 #include "src/platform_access/my_tencent_cloud_tool.hpp"
 #include "src/shell/game_manager.hpp"
-#include "src/shell_utils/static_utlis.hpp"
+#include "src/core/static_utlis.hpp"
 #include "tests/server/board_process.hpp"
 #include "tests/support/log_capture.hpp"
 #include "tests/support/pump.hpp"

@@ -14,7 +14,7 @@
 #include "engine/storage/data_dir.hpp"
 #include "engine/storage/settings.hpp"
 #include "engine/storage/storage.hpp"
-#include "src/leaderboard/blocked_words_controller.hpp"
+#include "src/blocked_words/blocked_words_controller.hpp"
 #include "src/sdk/zorva_manager.hpp"
 #include "src/sdk/zorva_sdk.hpp"
 #include "tests/support/log_capture.hpp"

@@ -4,7 +4,7 @@
 #include "engine/storage/secure_pref_store.hpp"
 #include "engine/storage/settings.hpp"
 #include "shell_fixture.hpp"
-#include "src/shell/config_center.hpp"
+#include "src/core/config_center.hpp"
 
 using namespace cadenza;
 

@@ -1,6 +1,6 @@
 #include "engine/ui/canvas_group.hpp"
 #include "shell_fixture.hpp"
-#include "src/shell/ui_manager.hpp"
+#include "src/core/ui_manager.hpp"
 
 using namespace cadenza;
 

@@ -6,12 +6,12 @@
 #include <sstream>
 
 #include "engine/core/engine.hpp"
-#include "src/shell/event_center.hpp"
-#include "src/shell/frame_hub.hpp"
-#include "src/shell/game_setting.hpp"
-#include "src/shell/object_pool.hpp"
-#include "src/shell/panel_manager.hpp"
-#include "src/shell/timers.hpp"
+#include "src/core/event_center.hpp"
+#include "src/core/frame_hub.hpp"
+#include "src/core/game_setting.hpp"
+#include "src/core/object_pool.hpp"
+#include "src/core/panel_manager.hpp"
+#include "src/core/timers.hpp"
 
 // An engine on a manual clock of 0.125 s frames (exact in binary), fresh singletons, and a
 // capture of log lines.
