@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+bash scripts/check-layers.sh
 jobs=$(nproc)
 # Shared libraries: each library is linked once instead of into every test program (a third of the disk).
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCADENZA_SANITIZE=ON -DBUILD_SHARED_LIBS=ON >/dev/null
