@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/storage/storage.hpp"
-#include "src/catalogue/search_fold.hpp"
+#include "src/music/search_fold.hpp"
 
 namespace cadenza {
 

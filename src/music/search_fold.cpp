@@ -1,4 +1,4 @@
-#include "src/catalogue/search_fold.hpp"
+#include "src/music/search_fold.hpp"
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
