@@ -252,94 +252,116 @@ void UiRenderer::submit(const VertexStream& tris, SDL_Texture* texture, Canvas& 
     spdlog::warn("SDL_RenderGeometry failed: {}", SDL_GetError());
 }
 
+namespace {
+
+// An image's sprite in texture pixels, and the texture size its coordinates divide by (1 × 1
+// with the whole unit square for an untextured image).
+struct ImageSource {
+  Rect src;
+  float tw = 1.0f, th = 1.0f;
+  bool textured = false;
+};
+
+ImageSource image_source(const Sprite& sp, int texture_w, int texture_h) {
+  ImageSource s;
+  s.textured = !sp.empty() && texture_w > 0 && texture_h > 0;
+  if (!s.textured) {
+    s.src = {0, 0, 1, 1};
+    return s;
+  }
+  s.src = sp.source;
+  if (s.src.width <= 0 || s.src.height <= 0) s.src = {0, 0, static_cast<float>(texture_w), static_cast<float>(texture_h)};
+  s.tw = static_cast<float>(texture_w);
+  s.th = static_cast<float>(texture_h);
+  return s;
+}
+
+void simple_image(const Image& image, Rect r, const ImageSource& s, const Color& c, VertexStream& out) {
+  if (image.preserve_aspect && s.textured && s.src.width > 0 && s.src.height > 0 && r.width > 0 && r.height > 0) {
+    const float aspect = s.src.width / s.src.height;
+    if (r.width / r.height > aspect) {
+      const float w = r.height * aspect;
+      r.x += (r.width - w) * 0.5f;
+      r.width = w;
+    } else {
+      const float h = r.width / aspect;
+      r.y += (r.height - h) * 0.5f;
+      r.height = h;
+    }
+  }
+  mapped_quad(out, UvMap{r, s.src, s.tw, s.th}, r.x, r.y, r.x + r.width, r.y + r.height, c);
+}
+
+void sliced_image(const Sprite& sp, const Rect& r, const ImageSource& s, const Color& c, VertexStream& out) {
+  if (!s.textured || !sp.has_border()) {
+    mapped_quad(out, UvMap{r, s.src, s.tw, s.th}, r.x, r.y, r.x + r.width, r.y + r.height, c);
+    return;
+  }
+  const Rect& src = s.src;
+  // Borders are texture pixels; on screen they keep the sprite's own scale, shrunk together
+  // when the rectangle is smaller than the two borders.
+  const float ux = sp.native_size.x > 0 && src.width > 0 ? sp.native_size.x / src.width : 1.0f;
+  const float uy = sp.native_size.y > 0 && src.height > 0 ? sp.native_size.y / src.height : 1.0f;
+  float bl = sp.border_left * ux, br = sp.border_right * ux;
+  float bb = sp.border_bottom * uy, bt = sp.border_top * uy;
+  if (bl + br > r.width && bl + br > 0) {
+    const float k = r.width / (bl + br);
+    bl *= k;
+    br *= k;
+  }
+  if (bb + bt > r.height && bb + bt > 0) {
+    const float k = r.height / (bb + bt);
+    bb *= k;
+    bt *= k;
+  }
+  const float xs[4] = {r.x, r.x + bl, r.x + r.width - br, r.x + r.width};
+  const float ys[4] = {r.y, r.y + bb, r.y + r.height - bt, r.y + r.height};
+  const float us[4] = {src.x / s.tw, (src.x + sp.border_left) / s.tw, (src.x + src.width - sp.border_right) / s.tw,
+                       (src.x + src.width) / s.tw};
+  const float vs[4] = {(src.y + src.height) / s.th, (src.y + src.height - sp.border_bottom) / s.th,
+                       (src.y + sp.border_top) / s.th, src.y / s.th};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) quad(out, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], c);
+}
+
+void filled_image(const Image& image, const Rect& r, const ImageSource& s, const Color& c, VertexStream& out) {
+  const float a = image.fill_amount();
+  const UvMap uv{r, s.src, s.tw, s.th};
+  if (a <= 0.0f) return;
+  switch (image.fill_method) {
+    case Image::FillMethod::Horizontal:
+      if (image.fill_origin == Image::Right)
+        mapped_quad(out, uv, r.x + r.width * (1 - a), r.y, r.x + r.width, r.y + r.height, c);
+      else
+        mapped_quad(out, uv, r.x, r.y, r.x + r.width * a, r.y + r.height, c);
+      break;
+    case Image::FillMethod::Vertical:
+      if (image.fill_origin == Image::Top)
+        mapped_quad(out, uv, r.x, r.y + r.height * (1 - a), r.x + r.width, r.y + r.height, c);
+      else
+        mapped_quad(out, uv, r.x, r.y, r.x + r.width, r.y + r.height * a, c);
+      break;
+    case Image::FillMethod::Radial360:
+      if (a >= 1.0f)
+        mapped_quad(out, uv, r.x, r.y, r.x + r.width, r.y + r.height, c);
+      else
+        radial_fill(out, r, uv, a, image.fill_origin, image.fill_clockwise, c);
+      break;
+  }
+}
+
+}  // namespace
+
 void UiRenderer::build_image(const Image& image, int texture_w, int texture_h, VertexStream& out) {
   const RectTransform& rt = image.rect_transform();
-  Rect r = rt.rect();
+  const Rect r = rt.rect();
   const Color c = image.effective_color();
-  const Sprite& sp = image.sprite;
-  const bool textured = !sp.empty() && texture_w > 0 && texture_h > 0;
-  Rect src = sp.source;
-  if (textured && (src.width <= 0 || src.height <= 0))
-    src = {0, 0, static_cast<float>(texture_w), static_cast<float>(texture_h)};
-  const float tw = textured ? static_cast<float>(texture_w) : 1.0f;
-  const float th = textured ? static_cast<float>(texture_h) : 1.0f;
-  if (!textured) src = {0, 0, 1, 1};
-
+  const ImageSource s = image_source(image.sprite, texture_w, texture_h);
   const std::size_t first = out.size();
   switch (image.type) {
-    case Image::Type::Simple: {
-      if (image.preserve_aspect && textured && src.width > 0 && src.height > 0 && r.width > 0 && r.height > 0) {
-        const float aspect = src.width / src.height;
-        if (r.width / r.height > aspect) {
-          const float w = r.height * aspect;
-          r.x += (r.width - w) * 0.5f;
-          r.width = w;
-        } else {
-          const float h = r.width / aspect;
-          r.y += (r.height - h) * 0.5f;
-          r.height = h;
-        }
-      }
-      mapped_quad(out, UvMap{r, src, tw, th}, r.x, r.y, r.x + r.width, r.y + r.height, c);
-      break;
-    }
-    case Image::Type::Sliced: {
-      if (!textured || !sp.has_border()) {
-        mapped_quad(out, UvMap{r, src, tw, th}, r.x, r.y, r.x + r.width, r.y + r.height, c);
-        break;
-      }
-      // Borders are texture pixels; on screen they keep the sprite's own scale, shrunk together
-      // when the rectangle is smaller than the two borders.
-      const float ux = sp.native_size.x > 0 && src.width > 0 ? sp.native_size.x / src.width : 1.0f;
-      const float uy = sp.native_size.y > 0 && src.height > 0 ? sp.native_size.y / src.height : 1.0f;
-      float bl = sp.border_left * ux, br = sp.border_right * ux;
-      float bb = sp.border_bottom * uy, bt = sp.border_top * uy;
-      if (bl + br > r.width && bl + br > 0) {
-        const float k = r.width / (bl + br);
-        bl *= k;
-        br *= k;
-      }
-      if (bb + bt > r.height && bb + bt > 0) {
-        const float k = r.height / (bb + bt);
-        bb *= k;
-        bt *= k;
-      }
-      const float xs[4] = {r.x, r.x + bl, r.x + r.width - br, r.x + r.width};
-      const float ys[4] = {r.y, r.y + bb, r.y + r.height - bt, r.y + r.height};
-      const float us[4] = {src.x / tw, (src.x + sp.border_left) / tw, (src.x + src.width - sp.border_right) / tw,
-                           (src.x + src.width) / tw};
-      const float vs[4] = {(src.y + src.height) / th, (src.y + src.height - sp.border_bottom) / th,
-                           (src.y + sp.border_top) / th, src.y / th};
-      for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i) quad(out, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], c);
-      break;
-    }
-    case Image::Type::Filled: {
-      const float a = image.fill_amount();
-      const UvMap uv{r, src, tw, th};
-      if (a <= 0.0f) break;
-      switch (image.fill_method) {
-        case Image::FillMethod::Horizontal:
-          if (image.fill_origin == Image::Right)
-            mapped_quad(out, uv, r.x + r.width * (1 - a), r.y, r.x + r.width, r.y + r.height, c);
-          else
-            mapped_quad(out, uv, r.x, r.y, r.x + r.width * a, r.y + r.height, c);
-          break;
-        case Image::FillMethod::Vertical:
-          if (image.fill_origin == Image::Top)
-            mapped_quad(out, uv, r.x, r.y + r.height * (1 - a), r.x + r.width, r.y + r.height, c);
-          else
-            mapped_quad(out, uv, r.x, r.y, r.x + r.width, r.y + r.height * a, c);
-          break;
-        case Image::FillMethod::Radial360:
-          if (a >= 1.0f)
-            mapped_quad(out, uv, r.x, r.y, r.x + r.width, r.y + r.height, c);
-          else
-            radial_fill(out, r, uv, a, image.fill_origin, image.fill_clockwise, c);
-          break;
-      }
-      break;
-    }
+    case Image::Type::Simple: simple_image(image, r, s, c, out); break;
+    case Image::Type::Sliced: sliced_image(image.sprite, r, s, c, out); break;
+    case Image::Type::Filled: filled_image(image, r, s, c, out); break;
   }
   const Affine2& m = rt.local_to_world();
   for (std::size_t i = first; i < out.size(); ++i) out[i].position = m.apply(out[i].position);
