@@ -64,7 +64,7 @@ void quiet() {
   bench::pack_dir();
   spdlog::set_level(spdlog::level::warn);
   cadenza::PlayServices::ResetDefaults();
-  cadenza::PlayServices::prefetchSongs = [](const std::string&) { return std::vector<std::string>{}; };
+  cadenza::PlayServices::hooks.prefetchSongs = [](const std::string&) { return std::vector<std::string>{}; };
 }
 
 void BM_WholeSong(benchmark::State& state, const char* song) {

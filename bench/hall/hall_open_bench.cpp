@@ -95,10 +95,10 @@ void BM_HallOpenWithPackCatalogue(benchmark::State& state) {
   engine::Storage::prefs().set_string("SelectedMusic", gm->musicCenter->MusicList_[gm->musicCenter->MusicList_.size() / 2].first);
 
   cadenza::HallServices::Reset();
-  cadenza::HallServices::loadCover = [](const std::string&, cadenza::HallServices::CoverDone,
+  cadenza::HallServices::hooks.loadCover = [](const std::string&, cadenza::HallServices::CoverDone,
                                         std::function<void()> finished) { finished(); };
-  cadenza::HallServices::loadClip = [](const std::string&, cadenza::HallServices::ClipDone) {};
-  cadenza::HallServices::starCount = [](const std::string&) { return 2; };
+  cadenza::HallServices::hooks.loadClip = [](const std::string&, cadenza::HallServices::ClipDone) {};
+  cadenza::HallServices::hooks.starCount = [](const std::string&) { return 2; };
   cadenza::RegisterMusicHallScene(eng);
   eng.register_scene("Away", [](engine::Scene& s) { s.create("Away"); });
 

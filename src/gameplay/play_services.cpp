@@ -60,21 +60,10 @@ bool safe_id(const std::string& id) {
 
 }  // namespace
 
-void PlayServices::ResetDefaults() {
-  loadJson = nullptr;
-  loadClip = nullptr;
-  showRewarded = nullptr;
-  dotEvent = nullptr;
-  addCoins = nullptr;
-  nextSong = nullptr;
-  songName = nullptr;
-  prefetchSongs = nullptr;
-  banner = nullptr;
-  selectSkin = nullptr;
-}
+void PlayServices::ResetDefaults() { hooks = {}; }
 
 engine::Task<std::string> PlayServices::LoadJson(const std::string& id) {
-  if (loadJson) return loadJson(id);
+  if (hooks.loadJson) return hooks.loadJson(id);
   if (!safe_id(id)) return engine::Task<std::string>::failed({"bad song id '" + id + "'"});
   auto root = pack_root();
   if (!root) return engine::Task<std::string>::failed({"no content pack"});
@@ -86,7 +75,7 @@ engine::Task<std::string> PlayServices::LoadJson(const std::string& id) {
 }
 
 engine::Task<engine::ClipPtr> PlayServices::LoadClip(const std::string& id) {
-  if (loadClip) return loadClip(id);
+  if (hooks.loadClip) return hooks.loadClip(id);
   if (!safe_id(id)) return engine::Task<engine::ClipPtr>::failed({"bad song id '" + id + "'"});
   auto root = pack_root();
   if (!root) return engine::Task<engine::ClipPtr>::failed({"no content pack"});
@@ -98,8 +87,8 @@ engine::Task<engine::ClipPtr> PlayServices::LoadClip(const std::string& id) {
 
 void PlayServices::ShowRewarded(const std::string& kind, std::function<void()> success,
                                 std::function<void()> failure) {
-  if (showRewarded) {
-    showRewarded(kind, std::move(success), std::move(failure));
+  if (hooks.showRewarded) {
+    hooks.showRewarded(kind, std::move(success), std::move(failure));
     return;
   }
   spdlog::info("no rewarded video for '{}'", kind);
@@ -111,16 +100,16 @@ void PlayServices::DotEvent(const std::string& event, const std::string& field, 
 }
 
 void PlayServices::DoEventMultiple(const std::string& event, const std::vector<std::string>& kv) {
-  if (dotEvent) {
-    dotEvent(event, kv);
+  if (hooks.dotEvent) {
+    hooks.dotEvent(event, kv);
     return;
   }
   spdlog::debug("event {} ({} values)", event, kv.size() / 2);
 }
 
 void PlayServices::AddCoins(int coins) {
-  if (addCoins) {
-    addCoins(coins);
+  if (hooks.addCoins) {
+    hooks.addCoins(coins);
     return;
   }
   auto& secure = engine::Storage::secure();
@@ -128,27 +117,27 @@ void PlayServices::AddCoins(int coins) {
 }
 
 void PlayServices::Banner(bool show) {
-  if (banner) banner(show);
+  if (hooks.banner) hooks.banner(show);
 }
 
 void PlayServices::SelectSkin(SkinNameEnum skin) {
-  if (selectSkin) {
-    selectSkin(skin);
+  if (hooks.selectSkin) {
+    hooks.selectSkin(skin);
     return;
   }
   CurrentSkin::SkinName = skin;
 }
 
 std::string PlayServices::NextSong(const std::string& id) {
-  if (nextSong) return nextSong(id);
+  if (hooks.nextSong) return hooks.nextSong(id);
   auto n = after(id, 1);
   return n.empty() ? std::string{} : n.front();
 }
 
-std::string PlayServices::SongName(const std::string& id) { return songName ? songName(id) : id; }
+std::string PlayServices::SongName(const std::string& id) { return hooks.songName ? hooks.songName(id) : id; }
 
 std::vector<std::string> PlayServices::PrefetchSongs(const std::string& id) {
-  if (prefetchSongs) return prefetchSongs(id);
+  if (hooks.prefetchSongs) return hooks.prefetchSongs(id);
   return after(id, 3);
 }
 

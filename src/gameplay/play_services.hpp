@@ -17,39 +17,43 @@
 namespace cadenza {
 
 struct PlayServices {
-  // Chart text and audio clip of a song id. Defaults: the pack's web/json/<id>.json and
-  // web/bgm/<id>.mp3 (decoded on the audio loader thread).
-  static inline std::function<engine::Task<std::string>(const std::string& id)> loadJson;
-  static inline std::function<engine::Task<engine::ClipPtr>(const std::string& id)> loadClip;
+  // What the game wires in; tests put it back with `hooks = {}`.
+  struct Hooks {
+    // Chart text and audio clip of a song id. Defaults: the pack's web/json/<id>.json and
+    // web/bgm/<id>.mp3 (decoded on the audio loader thread).
+    std::function<engine::Task<std::string>(const std::string& id)> loadJson;
+    std::function<engine::Task<engine::ClipPtr>(const std::string& id)> loadClip;
 
-  // Rewarded advert for `kind` ("life", "sliders"): exactly one of the callbacks runs, later or
-  // at once. Default: no video, the failure path.
-  static inline std::function<void(const std::string& kind, std::function<void()> success,
-                                   std::function<void()> failure)>
-      showRewarded;
+    // Rewarded advert for `kind` ("life", "sliders"): exactly one of the callbacks runs, later or
+    // at once. Default: no video, the failure path.
+    std::function<void(const std::string& kind, std::function<void()> success,
+                                     std::function<void()> failure)>
+        showRewarded;
 
-  // Analytics: an event with alternating keys and values. Default: a debug log line.
-  static inline std::function<void(const std::string& event, const std::vector<std::string>& kv)>
-      dotEvent;
+    // Analytics: an event with alternating keys and values. Default: a debug log line.
+    std::function<void(const std::string& event, const std::vector<std::string>& kv)>
+        dotEvent;
 
-  // Adds coins won in a song to the player's coin total. Default: the obfuscating store's
-  // "coinNum" (default 200).
-  static inline std::function<void(int coins)> addCoins;
+    // Adds coins won in a song to the player's coin total. Default: the obfuscating store's
+    // "coinNum" (default 200).
+    std::function<void(int coins)> addCoins;
 
-  // The song proposed after `musicId` and the songs to prefetch (in order). Default: the next
-  // entries of the pack catalogue's play order.
-  static inline std::function<std::string(const std::string& musicId)> nextSong;
-  static inline std::function<std::vector<std::string>(const std::string& musicId)> prefetchSongs;
+    // The song proposed after `musicId` and the songs to prefetch (in order). Default: the next
+    // entries of the pack catalogue's play order.
+    std::function<std::string(const std::string& musicId)> nextSong;
+    std::function<std::vector<std::string>(const std::string& musicId)> prefetchSongs;
 
-  // The song's title for the ready screen's panel. Default: the id (no catalogue to ask).
-  static inline std::function<std::string(const std::string& musicId)> songName;
+    // The song's title for the ready screen's panel. Default: the id (no catalogue to ask).
+    std::function<std::string(const std::string& musicId)> songName;
 
-  // Banner advert (shown on the ready screen, hidden when leaving). Default: a log line.
-  static inline std::function<void(bool show)> banner;
+    // Banner advert (shown on the ready screen, hidden when leaving). Default: a log line.
+    std::function<void(bool show)> banner;
 
-  // Stores the skin the player chose on the play screen's carousel. Default: the in-memory
-  // current skin only (no player record to keep it).
-  static inline std::function<void(SkinNameEnum skin)> selectSkin;
+    // Stores the skin the player chose on the play screen's carousel. Default: the in-memory
+    // current skin only (no player record to keep it).
+    std::function<void(SkinNameEnum skin)> selectSkin;
+  };
+  static inline Hooks hooks;
 
   // Puts every default back (tests call it between cases).
   static void ResetDefaults();

@@ -2,7 +2,7 @@
 // PlaySkin: the skin carousel of the play screen, opened by the skin control before a song
 // starts. One element per skin in SkinNameEnum order; moving through them (tap or swipe)
 // previews that skin on the play field at variant 1, background included. Set confirms the
-// centred skin (stored through PlayServices::selectSkin), restyles the tiles already on the field
+// centred skin (stored through PlayServices::hooks.selectSkin), restyles the tiles already on the field
 // and, unless the choice came from an advert, starts the song; ReturnGame closes the panel and
 // puts the chosen skin back on the field. Main thread only.
 #include <cstdint>

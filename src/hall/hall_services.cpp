@@ -18,8 +18,8 @@ MusicCenter* center() {
 }  // namespace
 
 void HallServices::InstallDefaults() {
-  if (!loadClip)
-    loadClip = [](const std::string& id, ClipDone done) {
+  if (!hooks.loadClip)
+    hooks.loadClip = [](const std::string& id, ClipDone done) {
       MusicCenter* mc = center();
       if (!mc || !mc->ClipLoader_) return;
       auto it = mc->clipInfos.find(id);
@@ -29,8 +29,8 @@ void HallServices::InstallDefaults() {
       }
       mc->ClipLoader_->LoadClipAsync(it->second, [done](const engine::ClipPtr& clip) { done(clip); });
     };
-  if (!loadCover)
-    loadCover = [](const std::string& id, CoverDone done, std::function<void()> finished) {
+  if (!hooks.loadCover)
+    hooks.loadCover = [](const std::string& id, CoverDone done, std::function<void()> finished) {
       MusicCenter* mc = center();
       const CoverInfo* info = nullptr;
       if (mc && mc->CoverLoader_)
@@ -43,22 +43,22 @@ void HallServices::InstallDefaults() {
         if (finished) finished();
       });
     };
-  if (!sourceClip)
-    sourceClip = [] {
+  if (!hooks.sourceClip)
+    hooks.sourceClip = [] {
       auto* sm = SoundManager::Instance();
       return sm && sm->audioSource ? sm->audioSource->clip() : engine::ClipPtr{};
     };
-  if (!clearSourceClip)
-    clearSourceClip = [] {
+  if (!hooks.clearSourceClip)
+    hooks.clearSourceClip = [] {
       auto* sm = SoundManager::Instance();
       if (sm && sm->audioSource) sm->audioSource->set_clip(nullptr);
     };
-  if (!playClip)
-    playClip = [](const engine::ClipPtr& clip) {
+  if (!hooks.playClip)
+    hooks.playClip = [](const engine::ClipPtr& clip) {
       if (auto* sm = SoundManager::Instance()) sm->AudioPlay(clip, true);
     };
-  if (!starCount)
-    starCount = [](const std::string& id) {
+  if (!hooks.starCount)
+    hooks.starCount = [](const std::string& id) {
       MusicCenter* mc = center();
       if (!mc) return 0;
       MusicData data(id, &mc->prefs(), &mc->secure());
@@ -66,35 +66,27 @@ void HallServices::InstallDefaults() {
     };
 }
 
-void HallServices::Reset() {
-  loadClip = nullptr;
-  loadCover = nullptr;
-  sourceClip = nullptr;
-  clearSourceClip = nullptr;
-  playClip = nullptr;
-  starCount = nullptr;
-  fontCovers = nullptr;
-}
+void HallServices::Reset() { hooks = {}; }
 
-engine::ClipPtr HallServices::SourceClip() { return sourceClip ? sourceClip() : engine::ClipPtr{}; }
+engine::ClipPtr HallServices::SourceClip() { return hooks.sourceClip ? hooks.sourceClip() : engine::ClipPtr{}; }
 void HallServices::ClearSourceClip() {
-  if (clearSourceClip) clearSourceClip();
+  if (hooks.clearSourceClip) hooks.clearSourceClip();
 }
 void HallServices::PlayClip(const engine::ClipPtr& clip) {
-  if (playClip) playClip(clip);
+  if (hooks.playClip) hooks.playClip(clip);
 }
 void HallServices::LoadClip(const std::string& id, ClipDone done) {
-  if (loadClip) loadClip(id, std::move(done));
+  if (hooks.loadClip) hooks.loadClip(id, std::move(done));
 }
 void HallServices::LoadCover(const std::string& id, CoverDone done, std::function<void()> finished) {
-  if (loadCover)
-    loadCover(id, std::move(done), std::move(finished));
+  if (hooks.loadCover)
+    hooks.loadCover(id, std::move(done), std::move(finished));
   else if (finished)
     finished();
 }
-int HallServices::StarCount(const std::string& id) { return starCount ? starCount(id) : 0; }
+int HallServices::StarCount(const std::string& id) { return hooks.starCount ? hooks.starCount(id) : 0; }
 bool HallServices::FontCovers(const std::string& font, const std::string& text) {
-  return fontCovers ? fontCovers(font, text) : true;
+  return hooks.fontCovers ? hooks.fontCovers(font, text) : true;
 }
 
 }  // namespace cadenza

@@ -14,18 +14,22 @@ struct HallServices {
   using ClipDone = std::function<void(const engine::ClipPtr&)>;
   using CoverDone = std::function<void(const CoverTexture&)>;
 
-  // Loads the song's clip; `done` runs on the main thread, possibly later, possibly never.
-  static inline std::function<void(const std::string& id, ClipDone done)> loadClip;
-  // Loads the song's cover; `done` when one arrives, `finished` when the request is over either way.
-  static inline std::function<void(const std::string& id, CoverDone done, std::function<void()> finished)> loadCover;
-  // The music channel.
-  static inline std::function<engine::ClipPtr()> sourceClip;
-  static inline std::function<void()> clearSourceClip;
-  static inline std::function<void(const engine::ClipPtr&)> playClip;  // looping
-  // Stars earned on a song (0 to 3).
-  static inline std::function<int(const std::string& id)> starCount;
-  // True when `font` can draw every character of `text`; unset: every font can.
-  static inline std::function<bool(const std::string& font, const std::string& text)> fontCovers;
+  // What the game wires in; tests put it back with `hooks = {}`.
+  struct Hooks {
+    // Loads the song's clip; `done` runs on the main thread, possibly later, possibly never.
+    std::function<void(const std::string& id, ClipDone done)> loadClip;
+    // Loads the song's cover; `done` when one arrives, `finished` when the request is over either way.
+    std::function<void(const std::string& id, CoverDone done, std::function<void()> finished)> loadCover;
+    // The music channel.
+    std::function<engine::ClipPtr()> sourceClip;
+    std::function<void()> clearSourceClip;
+    std::function<void(const engine::ClipPtr&)> playClip;  // looping
+    // Stars earned on a song (0 to 3).
+    std::function<int(const std::string& id)> starCount;
+    // True when `font` can draw every character of `text`; unset: every font can.
+    std::function<bool(const std::string& font, const std::string& text)> fontCovers;
+  };
+  static inline Hooks hooks;
 
   // Fills every unset function with the default that reaches the real service.
   static void InstallDefaults();

@@ -9,8 +9,8 @@ void WireLeaderboard() {
   // The player's record is written after a shown result and when a returning player pauses;
   // the ranking service keeps it to once every 3 minutes.
   auto upload = [] { RankingDataManager::Instance().Upload(); };
-  ResultsServices::upload = upload;
-  StartupServices::upload = upload;
+  ResultsServices::hooks.upload = upload;
+  StartupServices::hooks.upload = upload;
 }
 
 }  // namespace cadenza

@@ -132,26 +132,26 @@ void show_rewarded(const std::string& kind, std::function<void()> success, std::
 }  // namespace
 
 void WirePlay() {
-  PlayServices::loadJson = load_json;
-  PlayServices::loadClip = load_clip;
-  PlayServices::prefetchSongs = prefetch_songs;
-  PlayServices::showRewarded = show_rewarded;
+  PlayServices::hooks.loadJson = load_json;
+  PlayServices::hooks.loadClip = load_clip;
+  PlayServices::hooks.prefetchSongs = prefetch_songs;
+  PlayServices::hooks.showRewarded = show_rewarded;
   // The play screen's skin choice is the player's: stored by the player center.
-  PlayServices::selectSkin = [](SkinNameEnum skin) {
+  PlayServices::hooks.selectSkin = [](SkinNameEnum skin) {
     if (PlayerCenter::Instance)
       PlayerCenter::Instance->SetSkin(skin);
     else
       CurrentSkin::SkinName = skin;
   };
   // Coins won in a song go through the totals so every counter follows.
-  PlayServices::addCoins = [](int coins) {
+  PlayServices::hooks.addCoins = [](int coins) {
     if (auto* m = CoinStarManager::Instance()) m->SetCoinNum(m->CoinNum() + coins);
   };
-  PlayServices::songName = [](const std::string& id) {
+  PlayServices::hooks.songName = [](const std::string& id) {
     const MusicInfo* info = center() ? center()->Find(id) : nullptr;
     return info ? info->musicName : id;
   };
-  PlayServices::nextSong = [](const std::string& id) -> std::string {
+  PlayServices::hooks.nextSong = [](const std::string& id) -> std::string {
     auto* gm = GameManager::Instance();
     if (gm && gm->musicCenter && gm->musicCenter->NextSongSelector_)
       return gm->musicCenter->NextSongSelector_->GetNextSong(id, false);

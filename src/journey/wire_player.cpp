@@ -40,8 +40,8 @@ MusicCenterSongs& songs() {
 
 // User properties go to analytics once the SDK is wired; until then they are only logged.
 void SetUserProperty(const std::string& key, const std::string& value) {
-  if (StartupServices::setUserProperty)
-    StartupServices::setUserProperty(key, value);
+  if (StartupServices::hooks.setUserProperty)
+    StartupServices::hooks.setUserProperty(key, value);
   else
     spdlog::debug("user property {}={}", key, value);
 }
@@ -66,20 +66,20 @@ void AddInUseChecks(MusicCenter& mc) {
 }  // namespace
 
 void WirePlayer() {
-  StartupServices::createLanguage = [](GameManager& gm) {
+  StartupServices::hooks.createLanguage = [](GameManager& gm) {
     if (gm.languageManager) return;
     LanguageHooks hooks;
     hooks.SetUserProperty = &SetUserProperty;
     gm.languageManager = std::make_shared<LanguageManager>(std::move(hooks));
   };
-  StartupServices::createPlayerCenter = [](GameManager& gm) {
+  StartupServices::hooks.createPlayerCenter = [](GameManager& gm) {
     if (gm.playerCenter) return;
     PlayerCenterHooks hooks;
     hooks.SetUserProperty = &SetUserProperty;
     hooks.FillSkin = [](SkinInfo& record, SkinNameEnum skin, int32_t variant) { record.GetSkin(skin, variant); };
     gm.playerCenter = std::make_shared<PlayerCenter>(&songs(), PlayerCenterStores{}, std::move(hooks));
   };
-  StartupServices::catalogueCreated = [](MusicCenter& mc) {
+  StartupServices::hooks.catalogueCreated = [](MusicCenter& mc) {
     mc.hooks.ClearPoint = [] {
       if (PlayerCenter::Instance) PlayerCenter::Instance->ClearPoint();
     };

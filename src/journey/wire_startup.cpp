@@ -79,48 +79,48 @@ void WireStartup() {
   // The first scene carries the first-run object, which listens to the publisher's login
   // events, and the SDK manager (initialise and log in, retried every 3 s). The listener comes
   // first: this build's channel logs in as soon as it is asked.
-  StartupServices::placeRootObjects = [](engine::Scene& scene) {
+  StartupServices::hooks.placeRootObjects = [](engine::Scene& scene) {
     scene.create("FirstIn").add_component<FirstIn>();
     scene.create("ZorvaManager").add_component<ZorvaManager>();
   };
-  StartupServices::initCoinStar = [] {
+  StartupServices::hooks.initCoinStar = [] {
     if (auto* m = CoinStarManager::Instance()) m->StartInit();
   };
-  StartupServices::initSound = [] {
+  StartupServices::hooks.initSound = [] {
     if (auto* s = SoundManager::Instance()) s->Init();
   };
-  StartupServices::sdkLoggedIn = [] {
+  StartupServices::hooks.sdkLoggedIn = [] {
     ZorvaManager* m = ZorvaManager::Instance();
     return m && m->IsLogin;
   };
   // A list installed, or the fetch over without one (an empty download and an empty built-in
   // list must not hold start-up forever).
-  StartupServices::blockWordsReady = [] { return BlockedWordsController::IsInitOk || BlockedWordsController::IsSettled; };
-  StartupServices::requestRemoteConfig = [](std::function<void(const std::string&)> complete, float timeout_sec) {
+  StartupServices::hooks.blockWordsReady = [] { return BlockedWordsController::IsInitOk || BlockedWordsController::IsSettled; };
+  StartupServices::hooks.requestRemoteConfig = [](std::function<void(const std::string&)> complete, float timeout_sec) {
     if (ZorvaSdk* sdk = ZorvaSdk::Instance())
       sdk->RequestRemoteConfig(std::move(complete), timeout_sec);
     else if (complete)
       complete("");
   };
-  StartupServices::openNetworkSettings = [] {
+  StartupServices::hooks.openNetworkSettings = [] {
     if (ZorvaSdk* sdk = ZorvaSdk::Instance()) sdk->OpenWifiSettings();
   };
-  StartupServices::setUserProperty = [](const std::string& key, const std::string& value) {
+  StartupServices::hooks.setUserProperty = [](const std::string& key, const std::string& value) {
     if (RLAdsManager* ads = RLAdsManager::Instance()) ads->SetUserProp({key, value});
   };
-  StartupServices::dotEvent = [](const std::string& e, const std::string& f, const std::string& v) {
+  StartupServices::hooks.dotEvent = [](const std::string& e, const std::string& f, const std::string& v) {
     send_event(e, {f, v});
   };
-  StartupServices::setIfCanReturn = [](bool v) {
+  StartupServices::hooks.setIfCanReturn = [](bool v) {
     if (PlayerCenter::Instance) PlayerCenter::Instance->ifCanReturn = v;
   };
-  StartupServices::calculateTotalPoint = [] {
+  StartupServices::hooks.calculateTotalPoint = [] {
     if (PlayerCenter::Instance) PlayerCenter::Instance->CalculateTotalPoint();
   };
 
   // The play screen's analytics and banner go through the same advert and analytics service.
-  PlayServices::dotEvent = [](const std::string& event, const std::vector<std::string>& kv) { send_event(event, kv); };
-  PlayServices::banner = [](bool show) {
+  PlayServices::hooks.dotEvent = [](const std::string& event, const std::vector<std::string>& kv) { send_event(event, kv); };
+  PlayServices::hooks.banner = [](bool show) {
     RLAdsManager* ads = RLAdsManager::Instance();
     if (!ads) return;
     if (show)

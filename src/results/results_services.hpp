@@ -9,7 +9,11 @@
 namespace cadenza {
 
 struct ResultsServices {
-  static inline std::function<void()> upload;
+  // What the game wires in; tests put it back with `hooks = {}`.
+  struct Hooks {
+    std::function<void()> upload;
+  };
+  static inline Hooks hooks;
 };
 
 // A sprite of a built-in resource image ("15 结算界面/newrecord"), sized from its file; a

@@ -248,7 +248,7 @@ void Settlement::LoadSettlement() {
     awardManager->SetAward();
   }
   AfterShowInters();  // no interstitial here: the continuation runs at once
-  if (ResultsServices::upload) ResultsServices::upload();
+  if (ResultsServices::hooks.upload) ResultsServices::hooks.upload();
   lastOutcome = outcome_;
 }
 

@@ -14,8 +14,8 @@ void GameRootScene::awake() {
     return;
   }
   Instance = this;
-  if (StartupServices::initCoinStar) StartupServices::initCoinStar();
-  if (StartupServices::initSound) StartupServices::initSound();
+  if (StartupServices::hooks.initCoinStar) StartupServices::hooks.initCoinStar();
+  if (StartupServices::hooks.initSound) StartupServices::hooks.initSound();
   if (auto* gm = GameManager::Instance()) gm->init();
   node().dont_destroy_on_load();
 }
@@ -26,7 +26,7 @@ void GameRootScene::on_destroy() {
 
 void GameRootScene::Build(engine::Scene& scene) {
   scene.create("GameRoot").add_component<GameRootScene>();
-  if (StartupServices::placeRootObjects) StartupServices::placeRootObjects(scene);
+  if (StartupServices::hooks.placeRootObjects) StartupServices::hooks.placeRootObjects(scene);
 }
 
 void GameRootScene::Register(engine::Engine& engine) { engine.register_scene(sceneName, &GameRootScene::Build); }

@@ -324,8 +324,8 @@ void BuildLoadingGameScene(engine::Scene& scene) {
   screenComponent.text = &t;
   screenComponent.sprite.texture = "";  // lit segments: set by the skin of the bar (content)
   // In the game the screen reaches the start-up services (empty ones keep the logged defaults).
-  screenComponent.services.OpenNetworkSettings = StartupServices::openNetworkSettings;
-  screenComponent.services.SetIfCanReturn = StartupServices::setIfCanReturn;
+  screenComponent.services.OpenNetworkSettings = StartupServices::hooks.openNetworkSettings;
+  screenComponent.services.SetIfCanReturn = StartupServices::hooks.setIfCanReturn;
   screenComponent.services.Track = [](const std::string& event, const LoadingMusicServices::Values& values) {
     for (const auto& [field, value] : values) StartupServices::DotEvent(event, field, value);
   };

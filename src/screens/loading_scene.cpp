@@ -66,8 +66,8 @@ void LoadingScene::NetworkButton() {
   auto* g = gm();
   if (g && g->SimpleCheckNet())
     start_routine(BeginCheckNet());
-  else if (StartupServices::openNetworkSettings)
-    StartupServices::openNetworkSettings();
+  else if (StartupServices::hooks.openNetworkSettings)
+    StartupServices::hooks.openNetworkSettings();
 }
 
 engine::Routine LoadingScene::BeginCheckNet() {
@@ -145,8 +145,8 @@ void LoadingScene::GetJson() {
 void LoadingScene::AfterJson() {
   if (new_player()) return;
   const auto& p = prefs();
-  if ((!p.has_key("RecalculateTotalPoint") || !p.has_key("ConsumeMusicNum")) && StartupServices::calculateTotalPoint)
-    StartupServices::calculateTotalPoint();
+  if ((!p.has_key("RecalculateTotalPoint") || !p.has_key("ConsumeMusicNum")) && StartupServices::hooks.calculateTotalPoint)
+    StartupServices::hooks.calculateTotalPoint();
 }
 
 void LoadingScene::StepBackOffline() {
@@ -196,7 +196,7 @@ void LoadingScene::update(float delta_sec) {
 
 void LoadingScene::Leave() {
   left_ = true;
-  if (StartupServices::setIfCanReturn) StartupServices::setIfCanReturn(false);
+  if (StartupServices::hooks.setIfCanReturn) StartupServices::hooks.setIfCanReturn(false);
   StartupServices::DotEvent(kEvent, "view_state", "尾帧");
   auto* g = gm();
   if (!new_player()) {
@@ -214,7 +214,7 @@ void LoadingScene::SetLoadScene(const std::string& name) {
   auto* g = gm();
   if (!g || !g->musicCenter) return;
   prefs().set_string("start_app_olduser", name);
-  if (StartupServices::setUserProperty) StartupServices::setUserProperty("start_app_olduser", name);
+  if (StartupServices::hooks.setUserProperty) StartupServices::hooks.setUserProperty("start_app_olduser", name);
   if (!new_player()) LoadTargetScene();
 }
 

@@ -22,7 +22,7 @@ MusicCenter& GameManager::CreateMusicCenter(engine::PrefStore* prefs, engine::Se
   musicCenter->releaseOwner = node().ref();
   musicCenter->hooks.SelectedMusic = [this] { return SelectedMusic(); };
   musicCenter->hooks.SetNewPlayerMusicName = [this](const std::string& id) { newPlayerMusicName = id; };
-  if (StartupServices::catalogueCreated) StartupServices::catalogueCreated(*musicCenter);
+  if (StartupServices::hooks.catalogueCreated) StartupServices::hooks.catalogueCreated(*musicCenter);
   return *musicCenter;
 }
 

@@ -30,7 +30,7 @@ bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n\v\f") == 
 
 void GameManager::init() {
   UserCountryId();
-  if (StartupServices::createLanguage) StartupServices::createLanguage(*this);
+  if (StartupServices::hooks.createLanguage) StartupServices::hooks.createLanguage(*this);
   tool = &MyTencentCloudTool::Instance().Init(CosConfig::FromSettings(engine::Settings::current()));
   if (!musicCenter) CreateMusicCenter();
   configCenter = std::make_unique<ConfigCenter>();
@@ -41,11 +41,11 @@ void GameManager::init() {
 
 engine::Routine GameManager::LoadScene(std::string /*name: the loading scene is fixed*/) {
   co_await engine::WaitUntil{[] {
-    const bool login = !StartupServices::sdkLoggedIn || StartupServices::sdkLoggedIn();
-    const bool words = !StartupServices::blockWordsReady || StartupServices::blockWordsReady();
+    const bool login = !StartupServices::hooks.sdkLoggedIn || StartupServices::hooks.sdkLoggedIn();
+    const bool words = !StartupServices::hooks.blockWordsReady || StartupServices::hooks.blockWordsReady();
     return login && words;
   }};
-  if (StartupServices::createPlayerCenter) StartupServices::createPlayerCenter(*this);
+  if (StartupServices::hooks.createPlayerCenter) StartupServices::hooks.createPlayerCenter(*this);
   engine::Engine::get().load_scene("LoadingHall");
 }
 
@@ -80,7 +80,7 @@ void GameManager::GetRemoteInfo(const std::string& key, TextHandler success, std
     *answered = true;
     ParseRemoteStr(text, key, success, OnDefault);
   };
-  if (!StartupServices::requestRemoteConfig) {
+  if (!StartupServices::hooks.requestRemoteConfig) {
     finish("");
     return;
   }
@@ -88,13 +88,13 @@ void GameManager::GetRemoteInfo(const std::string& key, TextHandler success, std
     spdlog::warn("remote configuration: no answer within {} s", kRemoteConfigLimit_sec);
     finish("");
   }));
-  StartupServices::requestRemoteConfig(finish, kRemoteConfigLimit_sec);
+  StartupServices::hooks.requestRemoteConfig(finish, kRemoteConfigLimit_sec);
 }
 
 void GameManager::OnApplicationPause(bool paused) {
   if (!paused) return;
   const bool newPlayer = configCenter ? configCenter->IsNewPlayer() : ConfigCenter().IsNewPlayer();
-  if (!newPlayer && StartupServices::upload) StartupServices::upload();
+  if (!newPlayer && StartupServices::hooks.upload) StartupServices::hooks.upload();
 }
 
 }  // namespace cadenza

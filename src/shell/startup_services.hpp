@@ -18,42 +18,42 @@ class GameManager;
 class MusicCenter;
 
 struct StartupServices {
-  // Root scene: the game's own objects of the first scene (the SDK manager, the first-run
-  // object), placed when the scene is built, after the root object.
-  static inline std::function<void(engine::Scene&)> placeRootObjects;
-  // Root scene, step 1.
-  static inline std::function<void()> initCoinStar;
-  static inline std::function<void()> initSound;
-  // Services made by GameManager::init (localisation) and LoadScene (player center).
-  static inline std::function<void(GameManager&)> createLanguage;
-  static inline std::function<void(GameManager&)> createPlayerCenter;
-  // The catalogue was just made (before it is built): the game fills its hooks.
-  static inline std::function<void(MusicCenter&)> catalogueCreated;
-  // Waits of LoadScene.
-  static inline std::function<bool()> sdkLoggedIn;
-  static inline std::function<bool()> blockWordsReady;
-  // The SDK's remote configuration: `complete` gets the configuration text (maybe blank).
-  static inline std::function<void(std::function<void(const std::string&)> complete, float timeout_sec)>
-      requestRemoteConfig;
-  static inline std::function<void()> openNetworkSettings;
-  // Analytics (event, field, value) and user properties (key, value).
-  static inline std::function<void(const std::string&, const std::string&, const std::string&)> dotEvent;
-  static inline std::function<void(const std::string&, const std::string&)> setUserProperty;
-  // Player center: the back control switch and the totals recount.
-  static inline std::function<void(bool)> setIfCanReturn;
-  static inline std::function<void()> calculateTotalPoint;
-  // Leaderboard upload, asked for when a returning player sends the game to the background.
-  static inline std::function<void()> upload;
+  // What the game wires in; tests put it back with `hooks = {}`.
+  struct Hooks {
+    // Root scene: the game's own objects of the first scene (the SDK manager, the first-run
+    // object), placed when the scene is built, after the root object.
+    std::function<void(engine::Scene&)> placeRootObjects;
+    // Root scene, step 1.
+    std::function<void()> initCoinStar;
+    std::function<void()> initSound;
+    // Services made by GameManager::init (localisation) and LoadScene (player center).
+    std::function<void(GameManager&)> createLanguage;
+    std::function<void(GameManager&)> createPlayerCenter;
+    // The catalogue was just made (before it is built): the game fills its hooks.
+    std::function<void(MusicCenter&)> catalogueCreated;
+    // Waits of LoadScene.
+    std::function<bool()> sdkLoggedIn;
+    std::function<bool()> blockWordsReady;
+    // The SDK's remote configuration: `complete` gets the configuration text (maybe blank).
+    std::function<void(std::function<void(const std::string&)> complete, float timeout_sec)>
+        requestRemoteConfig;
+    std::function<void()> openNetworkSettings;
+    // Analytics (event, field, value) and user properties (key, value).
+    std::function<void(const std::string&, const std::string&, const std::string&)> dotEvent;
+    std::function<void(const std::string&, const std::string&)> setUserProperty;
+    // Player center: the back control switch and the totals recount.
+    std::function<void(bool)> setIfCanReturn;
+    std::function<void()> calculateTotalPoint;
+    // Leaderboard upload, asked for when a returning player sends the game to the background.
+    std::function<void()> upload;
+  };
+  static inline Hooks hooks;
 
   static void DotEvent(const std::string& event, const std::string& field, const std::string& value) {
-    if (dotEvent) dotEvent(event, field, value);
+    if (hooks.dotEvent) hooks.dotEvent(event, field, value);
   }
   // Puts every function back to empty (tests).
-  static void Reset() {
-    placeRootObjects = {}, initCoinStar = {}, initSound = {}, createLanguage = {}, createPlayerCenter = {}, catalogueCreated = {};
-    sdkLoggedIn = {}, blockWordsReady = {}, requestRemoteConfig = {}, openNetworkSettings = {};
-    dotEvent = {}, setUserProperty = {}, setIfCanReturn = {}, calculateTotalPoint = {}, upload = {};
-  }
+  static void Reset() { hooks = {}; }
 };
 
 }  // namespace cadenza

@@ -122,7 +122,7 @@ struct FrameRate : ::testing::Test {
   test::TempDir dir;
   FrameRate() {
     PlayServices::ResetDefaults();
-    PlayServices::prefetchSongs = [](const std::string&) { return std::vector<std::string>{}; };
+    PlayServices::hooks.prefetchSongs = [](const std::string&) { return std::vector<std::string>{}; };
   }
   ~FrameRate() override {
     PlayServices::ResetDefaults();

@@ -33,7 +33,7 @@ struct PlayFlow : ::testing::Test, test::RecordedEvents {
     PlayServices::ResetDefaults();
     Record();
     // No prefetch: these tests are about the song being played.
-    PlayServices::prefetchSongs = [](const std::string&) { return std::vector<std::string>{}; };
+    PlayServices::hooks.prefetchSongs = [](const std::string&) { return std::vector<std::string>{}; };
   }
   ~PlayFlow() override {
     PlayServices::ResetDefaults();
@@ -154,7 +154,7 @@ TEST_F(PlayFlow, ReviveOfferedInTheSecondHalfTakenThroughTheAdvertAndTheSongPass
   engine::Storage::open(dir.path());
   engine::Storage::prefs().set_int("freerevive", 0);  // not free: the advert path
   int adverts = 0;
-  PlayServices::showRewarded = [&](const std::string& kind, std::function<void()> ok, std::function<void()>) {
+  PlayServices::hooks.showRewarded = [&](const std::string& kind, std::function<void()> ok, std::function<void()>) {
     EXPECT_EQ(kind, "sliders");
     ++adverts;
     ok();

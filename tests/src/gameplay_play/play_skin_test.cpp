@@ -25,8 +25,8 @@ struct PlaySkinTest : ::testing::Test {
   std::vector<SkinNameEnum> stored;
   PlaySkinTest() {
     PlayServices::ResetDefaults();
-    PlayServices::prefetchSongs = [](const std::string&) { return std::vector<std::string>{}; };
-    PlayServices::selectSkin = [this](SkinNameEnum s) {
+    PlayServices::hooks.prefetchSongs = [](const std::string&) { return std::vector<std::string>{}; };
+    PlayServices::hooks.selectSkin = [this](SkinNameEnum s) {
       stored.push_back(s);
       CurrentSkin::SkinName = s;
     };

@@ -14,9 +14,9 @@ struct RecordedEvents {
   };
   std::vector<Event> events;
 
-  // Routes PlayServices::dotEvent here (until the services are reset).
+  // Routes PlayServices::hooks.dotEvent here (until the services are reset).
   void Record() {
-    PlayServices::dotEvent = [this](const std::string& e, const std::vector<std::string>& kv) {
+    PlayServices::hooks.dotEvent = [this](const std::string& e, const std::vector<std::string>& kv) {
       events.push_back({e, kv});
     };
   }

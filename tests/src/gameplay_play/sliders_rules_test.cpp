@@ -40,8 +40,8 @@ struct Screen : ::testing::Test {
     SoundManager::ResetSingleton();
     ObjectPool::ResetSingleton();
     PlayServices::ResetDefaults();
-    PlayServices::loadJson = [](const std::string&) { return engine::Task<std::string>::failed({"held back"}); };
-    PlayServices::prefetchSongs = [](const std::string&) { return std::vector<std::string>{}; };
+    PlayServices::hooks.loadJson = [](const std::string&) { return engine::Task<std::string>::failed({"held back"}); };
+    PlayServices::hooks.prefetchSongs = [](const std::string&) { return std::vector<std::string>{}; };
     engine::Storage::open(dir.path());
     engine::Storage::prefs().set_bool("isNewPlayer", false);
     eng.add_system(engine::Phase::Input, input);
@@ -244,10 +244,10 @@ TEST_F(Screen, KeyPressesTheLowestUntappedTileOfItsLane) {
 
 TEST_F(Screen, FirstEntryAtChartTimeZeroRaisesTheField) {
   // With min_speed 540 the first tile (time 2000) would sit at 810 < 1661.4: raised by 851.4.
-  PlayServices::loadJson = [](const std::string&) {
+  PlayServices::hooks.loadJson = [](const std::string&) {
     return engine::Task<std::string>::ready(R"([{"time":0,"pressKey":"light"},{"time":1000,"pressKey":"light"}])");
   };
-  PlayServices::loadClip = [](const std::string&) {
+  PlayServices::hooks.loadClip = [](const std::string&) {
     return engine::Task<engine::ClipPtr>::ready(engine::make_clip("c", 48000, 1, std::vector<float>(48000 * 4, 0.0f)));
   };
   eng.load_scene_now(Sliders::kScene);

@@ -135,10 +135,10 @@ ReviveRun PlayToRevive(WirePlayTest& t, std::initializer_list<std::pair<std::str
   for (const auto& [k, v] : settings) s.set(k, v);
   engine::Settings::set_current(s);
   // Chart and clip from the pack (no catalogue here); adverts through the wiring.
-  PlayServices::loadJson = nullptr;
-  PlayServices::loadClip = nullptr;
-  PlayServices::prefetchSongs = [](const std::string&) { return std::vector<std::string>{}; };
-  PlayServices::nextSong = [](const std::string&) { return std::string{}; };
+  PlayServices::hooks.loadJson = nullptr;
+  PlayServices::hooks.loadClip = nullptr;
+  PlayServices::hooks.prefetchSongs = [](const std::string&) { return std::vector<std::string>{}; };
+  PlayServices::hooks.nextSong = [](const std::string&) { return std::string{}; };
   PlayOptions o = t.Options("EN108");
   o.missEvery = 1;
   HeadlessPlay play(o);
@@ -146,7 +146,7 @@ ReviveRun PlayToRevive(WirePlayTest& t, std::initializer_list<std::pair<std::str
   ZorvaSdk::Instance()->InitSdk([] {}, [] {});
   play.bot()->missFrom = 0.6f;
   ReviveRun run;
-  PlayServices::showRewarded = [&run, wired = PlayServices::showRewarded](const std::string& kind, std::function<void()> ok,
+  PlayServices::hooks.showRewarded = [&run, wired = PlayServices::hooks.showRewarded](const std::string& kind, std::function<void()> ok,
                                                                           std::function<void()> fail) {
     ++run.requests;
     wired(kind, std::move(ok), std::move(fail));
@@ -208,9 +208,9 @@ TEST_F(WirePlayTest, ExtraLivesComeOnlyFromAChannelWithAVideo) {
     engine::Settings s;
     for (const auto& [k, v] : c.settings) s.set(k, v);
     engine::Settings::set_current(s);
-    PlayServices::loadJson = nullptr;
-    PlayServices::loadClip = nullptr;
-    PlayServices::prefetchSongs = [](const std::string&) { return std::vector<std::string>{}; };
+    PlayServices::hooks.loadJson = nullptr;
+    PlayServices::hooks.loadClip = nullptr;
+    PlayServices::hooks.prefetchSongs = [](const std::string&) { return std::vector<std::string>{}; };
     PlayOptions o = Options("EN108");
     o.autoplay = false;
     HeadlessPlay play(o);

@@ -35,7 +35,7 @@ struct HallInput : test::HallFixture {
   engine::UiInput input;
 
   HallInput() : HallFixture("Folk") {
-    HallServices::loadClip = [](const std::string&, HallServices::ClipDone) {};
+    HallServices::hooks.loadClip = [](const std::string&, HallServices::ClipDone) {};
     ListKeys::KeyboardInUse = false;
     eng.add_system(engine::Phase::Input, input);
   }

@@ -31,10 +31,10 @@ struct HallScene : test::HallFixture {
   int plays = 0;
 
   HallScene() : HallFixture("Kids") {
-    HallServices::loadClip = [this](const std::string& id, HallServices::ClipDone d) { waiters[id].push_back(d); };
-    HallServices::sourceClip = [this] { return channel; };
-    HallServices::clearSourceClip = [this] { channel.reset(); };
-    HallServices::playClip = [this](const engine::ClipPtr& c) {
+    HallServices::hooks.loadClip = [this](const std::string& id, HallServices::ClipDone d) { waiters[id].push_back(d); };
+    HallServices::hooks.sourceClip = [this] { return channel; };
+    HallServices::hooks.clearSourceClip = [this] { channel.reset(); };
+    HallServices::hooks.playClip = [this](const engine::ClipPtr& c) {
       channel = c;
       ++plays;
     };

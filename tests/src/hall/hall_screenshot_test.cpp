@@ -51,7 +51,7 @@ TEST(HallScreenshots, SongListSearchAndSkinScreens) {
   GameManager::ResetSingleton();
   ObjectPool::ResetSingleton();
   HallServices::Reset();
-  HallServices::loadCover = [&](const std::string& id, HallServices::CoverDone done, std::function<void()> fin) {
+  HallServices::hooks.loadCover = [&](const std::string& id, HallServices::CoverDone done, std::function<void()> fin) {
     const auto file = pack / "web/fm" / (id + ".png");
     if (std::filesystem::exists(file)) {
       CoverTexture t;
@@ -61,7 +61,7 @@ TEST(HallScreenshots, SongListSearchAndSkinScreens) {
     }
     fin();
   };
-  HallServices::starCount = [](const std::string& id) { return static_cast<int>(id.back() - '0') % 4; };
+  HallServices::hooks.starCount = [](const std::string& id) { return static_cast<int>(id.back() - '0') % 4; };
 
   // The catalogue as the hall receives it: "All" with a banner slot before every 20 songs.
   const auto infos = ParseMusicInfos(read(pack / "resources/MusicLib/AllMusicInfo.json"));

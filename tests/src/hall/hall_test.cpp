@@ -48,19 +48,19 @@ struct Services {
   std::vector<std::string> played;
   Services() {
     HallServices::Reset();
-    HallServices::loadClip = [this](const std::string& id, HallServices::ClipDone done) {
+    HallServices::hooks.loadClip = [this](const std::string& id, HallServices::ClipDone done) {
       clipWaiters[id].push_back(std::move(done));
     };
-    HallServices::loadCover = [this](const std::string& id, HallServices::CoverDone done, std::function<void()> fin) {
+    HallServices::hooks.loadCover = [this](const std::string& id, HallServices::CoverDone done, std::function<void()> fin) {
       coverWaiters[id].emplace_back(std::move(done), std::move(fin));
     };
-    HallServices::sourceClip = [this] { return channel; };
-    HallServices::clearSourceClip = [this] { channel.reset(); };
-    HallServices::playClip = [this](const engine::ClipPtr& c) {
+    HallServices::hooks.sourceClip = [this] { return channel; };
+    HallServices::hooks.clearSourceClip = [this] { channel.reset(); };
+    HallServices::hooks.playClip = [this](const engine::ClipPtr& c) {
       channel = c;
       played.push_back(c->name());
     };
-    HallServices::starCount = [](const std::string& id) { return id == "S2" ? 2 : 0; };
+    HallServices::hooks.starCount = [](const std::string& id) { return id == "S2" ? 2 : 0; };
   }
   ~Services() { HallServices::Reset(); }
   void finishClip(const std::string& id) {
@@ -210,7 +210,7 @@ TEST_F(HallFixture, BackgroundBadgeDifficultyAndStars) {
 }
 
 TEST_F(HallFixture, TitleTheFontCannotDrawSwitchesToFallback) {
-  HallServices::fontCovers = [](const std::string&, const std::string& text) { return text.find("月") == std::string::npos; };
+  HallServices::hooks.fontCovers = [](const std::string&, const std::string& text) { return text.find("月") == std::string::npos; };
   MusicUIItem& r = row();
   r.Init(song("A", "月光", "Singer"), "首页");
   EXPECT_EQ(r.musicName->font, MusicUIItem::kFallbackFont);

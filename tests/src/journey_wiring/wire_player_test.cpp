@@ -32,8 +32,8 @@ class WirePlayerTest : public test::CatalogueTest {
     GameManager::ResetSingleton();
     gm = GameManager::Instance();
     ASSERT_NE(gm, nullptr);
-    StartupServices::createLanguage(*gm);
-    StartupServices::createPlayerCenter(*gm);
+    StartupServices::hooks.createLanguage(*gm);
+    StartupServices::hooks.createPlayerCenter(*gm);
   }
   void TearDown() override {
     gm->playerCenter.reset();

@@ -18,7 +18,7 @@ struct RemoteInfo : ShellFixture {
     ShellFixture::SetUp();
     cadenza::GameManager::ResetSingleton();
     cadenza::StartupServices::Reset();
-    cadenza::StartupServices::requestRemoteConfig = [this](std::function<void(const std::string&)> done, float) {
+    cadenza::StartupServices::hooks.requestRemoteConfig = [this](std::function<void(const std::string&)> done, float) {
       pending = std::move(done);
     };
   }

@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
   });
   if (mode == "booking") {
     // The booking sends the song's "level" event with its play time from inside its transaction.
-    auto inner = cadenza::PlayServices::dotEvent;
-    cadenza::PlayServices::dotEvent = [inner, &screens, screen](const std::string& e, const std::vector<std::string>& kv) {
+    auto inner = cadenza::PlayServices::hooks.dotEvent;
+    cadenza::PlayServices::hooks.dotEvent = [inner, &screens, screen](const std::string& e, const std::vector<std::string>& kv) {
       if (e == "level" && screens == screen && cadenza::Settlement::Instance && kv.size() > 2 && kv[2] == "level_time")
         std::raise(SIGKILL);
       if (inner) inner(e, kv);
