@@ -1,13 +1,13 @@
 #pragma once
 // The frame loop. One frame, in order:
-//   1. drain the main-thread queue
-//   2. input systems (pointer and key events to their targets)
-//   3. fixed updates (0.02 s steps of frame time), then updates: the persistent scene first,
+//   - drain the main-thread queue
+//   - input systems (pointer and key events to their targets)
+//   - fixed updates (0.02 s steps of frame time), then updates: the persistent scene first,
 //      then the current scene; depth-first, pre-order; on each node components in the order added
-//   4. routines resumed, then animation systems (tweens)
-//   5. late updates (same order), end-of-frame routines
-//   6. render systems
-//   7. deferred destruction, then the pending scene change
+//   - routines resumed, then animation systems (tweens)
+//   - late updates (same order), end-of-frame routines
+//   - render systems
+//   - deferred destruction, then the pending scene change
 // Main thread only. One Engine is current at a time (Engine::get()); tests make their own.
 #include <cstdint>
 #include <functional>

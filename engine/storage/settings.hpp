@@ -1,9 +1,9 @@
 #pragma once
 // Per-build and deployment settings (channel, analytics back end, base addresses, remote-storage
 // credentials). Precedence, highest first:
-//   1. environment variable CADENZA_<KEY IN UPPER CASE> (e.g. CADENZA_COS_SECRET_KEY)
-//   2. the settings file: "settings.json" in the data folder, else beside the binary
-//   3. the documented default (docs/settings.md; table in settings.cpp)
+//   - environment variable CADENZA_<KEY IN UPPER CASE> (e.g. CADENZA_COS_SECRET_KEY)
+//   - the settings file: "settings.json" in the data folder, else beside the binary
+//   - the documented default (docs/settings.md; table in settings.cpp)
 // Values of secret keys are never logged; describe() masks them. Read-only after load.
 #include <filesystem>
 #include <map>

@@ -89,14 +89,14 @@ SkinInfo& SkinInfo::GetSkin(SkinNameEnum skinName, int32_t index, const SkinAsse
     return s.value_or(engine::Sprite{});
   };
 
-  // 1. Identity and tint.
+  // Identity and tint.
   SkinName = skinName;
   skinIndex = index - 1;
   path = "皮肤/" + name + "/";
   color = colors[static_cast<std::size_t>(skinName)][static_cast<std::size_t>(index - 1)];
   CurrentSkin::path = path;
 
-  // 2. Skin level.
+  // Skin level.
   StartSprite = must(path + "初始按钮");
   if (auto e = load(path + "perfect特效")) {
     perfectEffect = *e;
@@ -106,7 +106,7 @@ SkinInfo& SkinInfo::GetSkin(SkinNameEnum skinName, int32_t index, const SkinAsse
   if (CurrentSkin::onPerfectEffect) CurrentSkin::onPerfectEffect(perfectEffect);
   PressEffectPrefab = load(path + "长按特效");
 
-  // 3. Variant level.
+  // Variant level.
   path += std::to_string(index) + "/";
   Bg = must(path + "背景");
   const std::string popups = skinName == SkinNameEnum::青蛙王子 ? "皮肤/默认皮肤/1/" : path;
@@ -121,7 +121,7 @@ SkinInfo& SkinInfo::GetSkin(SkinNameEnum skinName, int32_t index, const SkinAsse
     ifDecisionLine = false;
   }
 
-  // 4. Short tiles: one sprite, or the numbered series up to the first gap.
+  // Short tiles: one sprite, or the numbered series up to the first gap.
   lightPrefab.clear();
   if (auto single = load(path + "短方块")) {
     lightPrefab.push_back(*single);
@@ -134,11 +134,11 @@ SkinInfo& SkinInfo::GetSkin(SkinNameEnum skinName, int32_t index, const SkinAsse
   }
   if (lightPrefab.empty()) spdlog::warn("皮肤没有短方块: {}", path);
 
-  // 5. Variant effects.
+  // Variant effects.
   if (auto e = load(path + "长按特效")) PressEffectPrefab = *e;
   BgEffectPrefab = load(path + "特效");
 
-  // 6. Long tiles.
+  // Long tiles.
   path += "长方块/";
   if (auto held = load(path + "点击效果图案")) {
     longPrefabPress = *held;
