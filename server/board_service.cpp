@@ -23,18 +23,23 @@ class Answer {
  public:
   Answer(BoardService::Reply reply, int32_t code) : reply_(std::move(reply)), code_(code) {}
   void Send(int32_t state, std::string_view payload, const std::string& user = {}) {
-    const auto us =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
-    spdlog::info("access op={} user={} state={} bytes={} us={}", OperationName(code_), user.empty() ? "-" : user,
-                 state, payload.size(), us);
+    Log(state, payload.size(), user);
     reply_(std::make_shared<const std::string>(FrameReply(state, payload)));
   }
+  // A reply framed already (state 0).
   void SendFramed(std::shared_ptr<const std::string> framed) {
-    spdlog::info("access op={} user=- state=0 bytes={} us=0", OperationName(code_), framed->size() - 4);
+    Log(0, framed->size() - 4, {});
     reply_(std::move(framed));
   }
 
  private:
+  void Log(int32_t state, std::size_t bytes, const std::string& user) const {
+    const auto us =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
+    spdlog::info("access op={} user={} state={} bytes={} us={}", OperationName(code_), user.empty() ? "-" : user,
+                 state, bytes, us);
+  }
+
   BoardService::Reply reply_;
   int32_t code_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();

@@ -1,7 +1,6 @@
 #include "server/board_store.hpp"
 
 #include <algorithm>
-#include <future>
 #include <stdexcept>
 
 #include "server/redis_store.hpp"
@@ -17,13 +16,6 @@ std::unique_ptr<BoardStore> OpenStore(std::string_view spec, const StoreOptions&
   }
   if (spec.starts_with("redis://")) return std::make_unique<RedisStore>(std::string(spec), options);
   throw std::runtime_error("unknown store '" + std::string(spec) + "': use sqlite:PATH or redis://HOST:PORT");
-}
-
-WriteOutcome WriteAndWait(BoardStore& store, PlayerWrite write) {
-  auto outcome = std::make_shared<std::promise<WriteOutcome>>();
-  auto future = outcome->get_future();
-  store.Write(std::move(write), [outcome](WriteOutcome o) { outcome->set_value(o); });
-  return future.get();
 }
 
 std::vector<int64_t> RangeRanks(int64_t players) {

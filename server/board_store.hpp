@@ -87,9 +87,6 @@ struct StoreOptions {
 // std::runtime_error with a readable message when it cannot.
 std::unique_ptr<BoardStore> OpenStore(std::string_view spec, const StoreOptions& options);
 
-// Writes `write` and waits for the outcome (import, tests).
-WriteOutcome WriteAndWait(BoardStore& store, PlayerWrite write);
-
 // The percentile table of a board of `players` players: for each 10 % step, the points of the
 // player at that share of the board, best first (0-based ranks; the last player for 100 %).
 std::vector<int64_t> RangeRanks(int64_t players);

@@ -88,6 +88,19 @@ TEST_F(BoardProtocolTest, BadBodiesGetStateOneWithAText) {
   EXPECT_EQ(GetBillboard(f.client()).totalbillboard().userrecordlist_size(), 3);
 }
 
+TEST_F(BoardProtocolTest, OptionsComeFromAConfigFileAndTheEmbeddedStoreHasOneOwner) {
+  const auto config = f.dir.write("board.ini", "points-ceiling = 500\nuser-interval-sec = 5\n");
+  f.Start({{"--config", config.string()}});
+  EXPECT_EQ(SendUser(f.client(), MakeUser("dev-0110", 501, 1, 1)).payload,
+            "SendUserInfo: TotalPoint 501 is above the catalogue's 500 points");
+  ASSERT_EQ(SendUser(f.client(), MakeUser("dev-0110", 500, 1, 1)).state, 0);
+  f.clock.Advance(std::chrono::seconds(5));
+  EXPECT_EQ(SendUser(f.client(), MakeUser("dev-0110", 500, 2, 2)).state, 0);
+  // A second process on the same file is refused: the first keeps the boards' counts in memory.
+  EXPECT_EQ(f.server().RunCommand({"import", (PackDir() / "resources" / "billboardData.bytes").string()}), 1);
+  EXPECT_NE(TempDir::read(f.dir / "command.log").find("in use by another cadenza-board process"), std::string::npos);
+}
+
 TEST_F(BoardProtocolTest, HttpErrorsCarryATextBody) {
   f.Start();
   const auto get = f.client().Send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");

@@ -4,12 +4,14 @@
 #include <set>
 #include <tuple>
 
+#include "server/redis_client.hpp"
 #include "tests/server/board_fixture.hpp"
 
 namespace cadenza::test {
 namespace {
 
 using namespace std::chrono;
+using Seconds = std::chrono::sys_seconds;
 
 class BoardStoreTest : public ::testing::TestWithParam<StoreKind> {
  protected:
@@ -153,6 +155,28 @@ TEST_P(BoardStoreTest, TheMonthBoardStartsEmptyOnTheFirst) {
   EXPECT_EQ(april.monthbillboard().userrecordlist_size(), 0);
   ASSERT_NE(FindUser(april.weekbillboard(), "dev-0006"), nullptr);
   EXPECT_EQ(FindUser(april.weekbillboard(), "dev-0006")->monthpoint(), 0);
+}
+
+TEST_P(BoardStoreTest, PastPeriodsAreKeptForTheKeepingTimeOnly) {
+  f.Start({{"--retention-days", "7"}});
+  ASSERT_EQ(SendUser(f.client(), MakeUser("dev-0007", 300, 100, 200)).state, 0);  // week 2027-W09
+  const auto weekGone = sys_days{year{2027} / 3 / 15};                              // 8 March + 7 days
+  if (GetParam() != StoreKind::Sqlite) {
+    // Redis drops the key itself at that time.
+    const std::string key = "board:week:{2027-W09}";
+    const RedisServer& node = f.redis ? *f.redis : f.cluster->NodeFor(board::RedisRouter::KeySlot(key));
+    EXPECT_EQ(node.Command({"EXPIRETIME", key}).integer, Seconds(weekGone).time_since_epoch().count());
+    return;
+  }
+  f.clock.Set(sys_days{year{2027} / 3 / 24} + hours(12));  // week 2027-W12, same month
+  ASSERT_EQ(SendUser(f.client(), MakeUser("dev-0008", 30, 10, 20)).state, 0);
+  f.server().Kill();
+  const auto out = f.dir / "old.bytes";
+  ASSERT_EQ(f.server().RunCommand({"export", "--out", out.string(), "--week", "2027-W09"}), 0);
+  pb::BillboardData old;
+  ASSERT_TRUE(old.ParseFromString(TempDir::read(out)));
+  EXPECT_EQ(old.weekbillboard().userrecordlist_size(), 0) << "past its keeping time";
+  EXPECT_EQ(old.monthbillboard().userrecordlist_size(), 2) << "the month is still current";
 }
 
 TEST_P(BoardStoreTest, ExportWritesThePacksFormatAndImportSeedsAStore) {
