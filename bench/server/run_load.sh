@@ -3,7 +3,8 @@
 # ZREVRANGE on the same machine for comparison. Every run has a request count and a time limit
 # and stops by itself; everything it starts is stopped on exit.
 #   bash bench/server/run_load.sh
-# Settings (environment): PLAYERS (1000000), SMALL (1000), REQUESTS (1000000), SECONDS_LIMIT (60),
+# Settings (environment): PLAYERS (1000000), SMALL (1000), REQUESTS (1000000), WRITES (200000,
+# the writes-only runs), SECONDS_LIMIT (60),
 # CONNECTIONS (64), SERVER_CPUS (0-3: the server's cores), LOAD_CPUS (4-7), BUILD (build/release).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -52,12 +53,13 @@ stop_server() {
   unset 'pids[-1]'
 }
 
-run_load() {  # label, write percent, run id
+run_load() {  # label, write percent, run id[, request count]
   local out
-  out=$(taskset -c "$load_cpus" "$load" run --port "$port" --connections "$conns" --requests "$requests" \
+  out=$(taskset -c "$load_cpus" "$load" run --port "$port" --connections "$conns" --requests "${4:-$requests}" \
     --seconds "$limit" --write-percent "$2" --threads 4 --run-id "$3")
   echo "$1 $out"
 }
+writes=${WRITES:-200000}
 
 "$load" seed "$tmp/seed-big.bytes" --players "$players"
 "$load" seed "$tmp/seed-small.bytes" --players "$small"
@@ -68,7 +70,10 @@ for size in big small; do
   /usr/bin/time -f "import $size: %e s" "$board" --store "sqlite:$db" --log-level warn import "$tmp/seed-$size.bytes"
   start_server "sqlite:$db" "$tmp/sqlite-$size.log"
   run_load "sqlite players=$size reads-only" 0 "ro-$size"
-  [[ $size == big ]] && run_load "sqlite players=$size mixed-90/10" 10 "mix-$size"
+  if [[ $size == big ]]; then
+    run_load "sqlite players=$size mixed-90/10" 10 "mix-$size"
+    run_load "sqlite players=$size writes-only" 100 "w-$size" "$writes"
+  fi
   stop_server
 done
 
@@ -82,6 +87,7 @@ for _ in $(seq 100); do redis-cli -p "$rport" ping >/dev/null 2>&1 && break; sle
 start_server "redis://127.0.0.1:$rport" "$tmp/redis-big.log"
 run_load "redis players=big reads-only" 0 "rro"
 run_load "redis players=big mixed-90/10" 10 "rmix"
+run_load "redis players=big writes-only" 100 "rw" "$writes"
 stop_server
 echo "redis-benchmark (same machine, 64 clients):"
 redis-benchmark -p "$rport" -c "$conns" -n 200000 -q -t zadd
