@@ -13,7 +13,7 @@
 #include "engine/storage/data_dir_lock.hpp"
 #include "engine/storage/pref_store.hpp"
 #include "engine/storage/settings.hpp"
-#include "src/player/player_settings.hpp"
+#include "src/core/player_settings.hpp"
 
 namespace {
 

@@ -34,12 +34,18 @@ engine::Vec2 center_of(const engine::Node& n) {
 
 engine::UiInput* AutoPlay::Input() const { return engine::UiInput::current(); }
 
+// The bot acts on the field as it was drawn: its taps carry that moment, so they are judged
+// where it saw the tiles whatever the frame rate.
+double AutoPlay::Seen() const {
+  return Sliders::sliders ? Sliders::sliders->fieldTime_sec : engine::InputEvent::kNow;
+}
+
 void AutoPlay::Tap(engine::Vec2 p) {
   engine::UiInput* in = Input();
   if (!in) return;
   const engine::Vec2 px = ToWindowPx(p);
-  in->events().pointer_down(kTapPointer, px.x, px.y);
-  in->events().pointer_up(kTapPointer, px.x, px.y);
+  in->events().pointer_down(kTapPointer, px.x, px.y, Seen());
+  in->events().pointer_up(kTapPointer, px.x, px.y, Seen());
 }
 
 int AutoPlay::Down(engine::Vec2 p) {
@@ -48,7 +54,7 @@ int AutoPlay::Down(engine::Vec2 p) {
   int id = kFirstHoldPointer;
   while (std::any_of(holds_.begin(), holds_.end(), [id](const Hold& h) { return h.pointer == id; })) ++id;
   const engine::Vec2 px = ToWindowPx(p);
-  in->events().pointer_down(id, px.x, px.y);
+  in->events().pointer_down(id, px.x, px.y, Seen());
   return id;
 }
 
@@ -74,7 +80,7 @@ void AutoPlay::update(float dt) {
     ++it->frames;
     const bool over = !c || (it->seenPress && !c->press) || (!it->seenPress && it->frames > 2);
     if (over) {
-      in->events().pointer_up(it->pointer, 0, 0);
+      in->events().pointer_up(it->pointer, 0, 0, Seen());
       it = holds_.erase(it);
     } else {
       ++it;

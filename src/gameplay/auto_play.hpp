@@ -46,6 +46,7 @@ class AutoPlay : public engine::Component {
   };
   void Tap(engine::Vec2 canvas_point);
   int Down(engine::Vec2 canvas_point);
+  double Seen() const;  // frame time of the field the bot looks at
   engine::UiInput* Input() const;
   std::vector<Hold> holds_;
   std::vector<engine::NodeRef> decided_;  // tiles pressed or left alone already

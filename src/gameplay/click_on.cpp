@@ -163,9 +163,10 @@ void ClickOn::PointerDown(const engine::PointerEvent& e) {
 
   // Judged where the tile was when the finger or key went down, not where this frame finds it.
   const double lag = host ? host->FieldLag(e.time_sec) : 0.0;
-  const float travel = host ? static_cast<float>(host->fieldSpeed * lag) : 0.0f;
+  const float travel = host ? host->fieldSpeed * static_cast<float>(lag) : 0.0f;
   const float line = host ? host->decisionLineHeight : 0.0f;
-  if (parentRT) calculatePos = selfRt->local_position().y + parentRT->anchored_position().y - travel;
+  if (parentRT)
+    calculatePos = selfRt->local_position().y + parentRT->anchored_position().y - (host ? host->JudgedTravel(e.time_sec) : 0.0f);
   const std::string& tag = node().tag();
   if (tag == kTagLongUnSelected || tag == kTagUnSelected) RecordHitError(calculatePos - line);
   if (tag == kTagLongUnSelected) {

@@ -34,6 +34,7 @@
 #include "src/localisation/set_text_str.hpp"
 #include "src/core/config_center.hpp"
 #include "src/core/object_pool.hpp"
+#include "src/core/player_settings.hpp"
 
 namespace cadenza {
 
@@ -103,6 +104,9 @@ void Sliders::start() {
   ConfigCenter config;
   isNewPlayer = config.IsNewPlayer();
   isVibration = config.IsVibration();
+  const PlayerSettings player(engine::Storage::prefs());
+  visualLead_sec = static_cast<float>(player.visual_offset_ms()) / 1000.0f;
+  audioLead_sec = static_cast<float>(player.audio_offset_ms()) / 1000.0f;
   show(newPlayerPrefab, isNewPlayer);
   show(returnBtn, !isNewPlayer);
   IfStopByNewplayer = false;
@@ -391,6 +395,9 @@ void Sliders::StartField() {
   const engine::UiInput* input = engine::UiInput::current();
   const double started = input ? input->event_time_sec() : fieldTime_sec;
   const float late = static_cast<float>(std::clamp(started - fieldTime_sec, 0.0, 0.25));
+  // Drawn ahead by the visual offset from the first start on (taps are judged back by as much).
+  if (!leadApplied_) top->set_anchored_position_y(top->anchored_position().y - min_speed * visualLead_sec);
+  leadApplied_ = true;
   ani.kill();
   ani = engine::tween_anchored_position(*top, finalPos, min_speed)
             .set_delay(late)
@@ -404,7 +411,8 @@ void Sliders::StartField() {
 }
 
 void Sliders::DelayPlay(float begin_time) {
-  const float wait = firstTime ? audio_delay_time : 0.0f;
+  // Sound that reaches the player late by the audio offset starts that much sooner.
+  const float wait = firstTime ? std::max(0.0f, audio_delay_time - audioLead_sec) : 0.0f;
   if (delayRoutine_) node().stop_routine(delayRoutine_);
   delayRoutine_ = node().start_routine(DelayPlayRoutine(wait, begin_time));
 }

@@ -75,6 +75,7 @@ class Sliders : public engine::Component, public TileHost {
   bool StartPlay = false;
   bool firstTime = true;
   float audio_delay_time = 2.0f;  // s
+  float audioLead_sec = 0.0f;     // the player's audio offset: the song starts this much sooner
   float initMinTime = 5.0f;       // s
   float moveDistance = 0.0f;
   float time = 1.0f;  // s of travel: height of the next coin row
@@ -223,6 +224,7 @@ class Sliders : public engine::Component, public TileHost {
   void StartField();
   void LeaveForSettlement();
   engine::RoutineId delayRoutine_ = 0;
+  bool leadApplied_ = false;  // the field has been moved ahead by the visual offset
   engine::RoutineId countdownRoutine_ = 0;
   bool advertOpen_ = false;
   engine::Node* markedTile_ = nullptr;

@@ -54,6 +54,15 @@ class TileHost {
     return fieldMoving && lag > -0.25 && lag < 0.25 ? lag : 0.0;
   }
 
+  // The player's visual offset: the field is drawn this far ahead of the play's time, so a tap is
+  // judged this much later along the field than where it was drawn.
+  float visualLead_sec = 0.0f;
+  // Units the tile had still to travel, at the tap, past where it was drawn: the field's travel
+  // between its drawn moment and the tap, less the visual lead.
+  float JudgedTravel(double event_sec) const {
+    return fieldMoving ? fieldSpeed * static_cast<float>(FieldLag(event_sec) - visualLead_sec) : 0.0f;
+  }
+
   // Switches read from the configuration centre when the screen starts.
   bool isNewPlayer = false;
   bool isVibration = true;

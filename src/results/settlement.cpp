@@ -27,6 +27,7 @@
 #include "src/player/coin_star_manager.hpp"
 #include "src/results/results_services.hpp"
 #include "src/core/config_center.hpp"
+#include "src/results/timing_panel.hpp"
 #include "src/shell/game_manager.hpp"
 #include "src/core/static_utlis.hpp"
 
@@ -131,116 +132,147 @@ void Settlement::CompareMonthPoints(const std::string& text, const std::string& 
 
 void Settlement::LoadSettlement() {
   const FinishedSong& song = FinishedSong::last;
-  auto* pc = PlayerCenter::Instance;
-  auto* csm = CoinStarManager::Instance();
   {
     // Everything this screen books goes to the stores as one transaction.
     engine::PrefStore::Batch batch(prefs());
-
-    // 1.
-    prefs().set_int("3SongsPerDay", prefs().get_int("3SongsPerDay", 0) + 1);
-    musicId = prefs().get_string("SelectedMusic", new_player_song());
-    MusicInfo* info = find_song(musicId);
-
-    // 2. Score ceiling.
-    if (pc) {
-      if (auto it = pc->maxPointsDic.find(musicId); it != pc->maxPointsDic.end() && it->second < PointCount::LastPoint) {
-        PlayServices::DoEventMultiple("game_result",
-                                      {"music_name", info ? info->musicName : musicId, "music_number",
-                                       std::to_string(info ? info->orderNumber : 0), "score_error",
-                                       std::to_string(PointCount::LastPoint)});
-        PointCount::LastPoint = it->second;
-      }
-    }
-    const int32_t score = PointCount::LastPoint;
-
-    // 3. Record.
-    const int32_t best = secure().get_int(musicId, 0);
-    // Only a score above the best is a new record: a tie (a failed first try at 0 among them) is not.
-    const bool newRecord = score > best;
-    if (RecordImg) RecordImg->sprite = ResourceSprite(newRecord ? "15 结算界面/newrecord" : "15 结算界面/得分紫框");
-    if (RecordText) SetTextStr::Bind(*RecordText, newRecord ? "新记录" : "记录");
-
-    // 4.
-    if (best < score) {
-      secure().set_int(musicId, score);
-      secure().save();
-      if (pc) pc->SetTotalPoint(pc->TotalPoint() + score - best);
-    }
-
-    // 5.
-    if (pc) pc->ClearPoint();
-
-    // 6. Period files (answered later, on the main thread).
-    const std::string id = musicId;
-    RankingDataManager::Instance().LoadScore("weekscore", [id, score](const std::string& t) { CompareWeekPoints(t, id, score); });
-    RankingDataManager::Instance().LoadScore("monthscore",
-                                             [id, score](const std::string& t) { CompareMonthPoints(t, id, score); });
-
-    // 7. Stars: the total is the sum of the songs' best star counts.
-    earnedStars_ = std::clamp(song.starcount, 0, 3);
-    MusicData data(musicId);
-    const int oldStars = data.StarNum();
-    const int newStars = std::max(oldStars, earnedStars_);
-    data.SetStarNum(newStars);
-    if (csm) csm->SetStarNum(csm->StarNum() - oldStars + newStars);
-
-    // 8.
-    PlayServices::DoEventMultiple("level", {"level_name", musicId, "level_time", float_text(song.level_time),
-                                            "default_level_time",
-                                            float_text(song.level_use_clip ? static_cast<float>(song.level_use_clip->length_sec()) : 0.0f)});
-
-    auto* gm = GameManager::Instance();
-    if (song.if_success) {
-      // 9.
-      playNextOnButton = true;
-      if (nextBtn) nextBtn->sprite = ResourceSprite("15 结算界面/next按钮");
-      if (musicId == new_player_song()) {
-        prefs().set_int("freerevive", 0);
-        ConfigCenter().SetIsNewPlayer(false);
-      }
-      nextid = TrimText(song.nextsong);
-      if (nextid.empty() && gm && gm->musicCenter && gm->musicCenter->NextSongSelector_)
-        nextid = gm->musicCenter->NextSongSelector_->GetNextSong(musicId, false);
-      if (nextid.empty()) nextid = musicId;
-      secure().set_int(nextid, secure().get_int(nextid, 0));  // opened (keeps a best it may have)
-      set_selected(nextid);
-      ShowSong(prefs().get_string("SelectedMusic", nextid));
-      status = kWin;
-      engine::ClipPtr next = gm ? gm->NextAudioClip : nullptr;
-      if (!next && song.nextClip && song.nextClip->name() == nextid) next = song.nextClip;
-      if (next)
-        setNextClip(next);
-      else
-        DownloadNextClipAgain();
-      if (NextImage) NextImage->set_active(true);
-      if (effect) effect->set_active(true);
-    } else {
-      // 10.
-      playNextOnButton = false;
-      if (nextBtn) nextBtn->sprite = ResourceSprite("15 结算界面/retry按钮");
-      engine::ClipPtr again = gm && gm->playingItem ? gm->playingItem : song.level_use_clip;
-      if (again)
-        if (auto* sm = SoundManager::Instance()) sm->AudioPlay(again, true);
-      nextid = musicId;
-      set_selected(musicId);
-      ShowSong(musicId);
-      if (NextImage) NextImage->set_active(false);
-      status = kFail;
-    }
-
-    // 11, 12.
-    if (pc) pc->ifCanReturn = true;
-    const int32_t coins = csm ? csm->CoinNum() : 0;
-    shownCoins_ = coins - PointCount::LastCoin;
-    if (Coin) Coin->text = std::to_string(shownCoins_);
-    if (Star) Star->text = std::to_string(csm ? csm->StarNum() : 0);
-
-    outcome_ = {musicId, song.if_success, score, std::max(best, score), earnedStars_, coins,
-                csm ? csm->StarNum() : 0, nextid};
+    CountSongOfTheDay();
+    const int32_t score = CapScore();
+    const int32_t best = BookBest(score);
+    BookPeriodScores(score);
+    BookStars(song);
+    ReportLevelTime(song);
+    if (song.if_success)
+      OfferNextSong(song);
+    else
+      OfferRetry(song);
+    ShowTotals(score, best);
   }
+  ShowPlayedSong();
+  StartAwardStep();
+  lastOutcome = outcome_;
+}
 
-  // 13. - 15.
+void Settlement::CountSongOfTheDay() {
+  prefs().set_int("3SongsPerDay", prefs().get_int("3SongsPerDay", 0) + 1);
+  musicId = prefs().get_string("SelectedMusic", new_player_song());
+}
+
+int32_t Settlement::CapScore() {
+  auto* pc = PlayerCenter::Instance;
+  if (!pc) return PointCount::LastPoint;
+  auto it = pc->maxPointsDic.find(musicId);
+  if (it != pc->maxPointsDic.end() && it->second < PointCount::LastPoint) {
+    const MusicInfo* info = find_song(musicId);
+    PlayServices::DoEventMultiple("game_result",
+                                  {"music_name", info ? info->musicName : musicId, "music_number",
+                                   std::to_string(info ? info->orderNumber : 0), "score_error",
+                                   std::to_string(PointCount::LastPoint)});
+    PointCount::LastPoint = it->second;
+  }
+  return PointCount::LastPoint;
+}
+
+int32_t Settlement::BookBest(int32_t score) {
+  const int32_t best = secure().get_int(musicId, 0);
+  // Only a score above the best is a new record: a tie (a failed first try at 0 among them) is not.
+  const bool newRecord = score > best;
+  if (RecordImg) RecordImg->sprite = ResourceSprite(newRecord ? "15 结算界面/newrecord" : "15 结算界面/得分紫框");
+  if (RecordText) SetTextStr::Bind(*RecordText, newRecord ? "新记录" : "记录");
+  if (best < score) {
+    secure().set_int(musicId, score);
+    secure().save();
+    if (auto* pc = PlayerCenter::Instance) pc->SetTotalPoint(pc->TotalPoint() + score - best);
+  }
+  return best;
+}
+
+void Settlement::BookPeriodScores(int32_t score) {
+  if (auto* pc = PlayerCenter::Instance) pc->ClearPoint();
+  // The period files answer later, on the main thread.
+  const std::string id = musicId;
+  RankingDataManager::Instance().LoadScore("weekscore", [id, score](const std::string& t) { CompareWeekPoints(t, id, score); });
+  RankingDataManager::Instance().LoadScore("monthscore",
+                                           [id, score](const std::string& t) { CompareMonthPoints(t, id, score); });
+}
+
+void Settlement::BookStars(const FinishedSong& song) {
+  // The star total is the sum of the songs' best star counts.
+  earnedStars_ = std::clamp(song.starcount, 0, 3);
+  MusicData data(musicId);
+  const int oldStars = data.StarNum();
+  const int newStars = std::max(oldStars, earnedStars_);
+  data.SetStarNum(newStars);
+  if (auto* csm = CoinStarManager::Instance()) csm->SetStarNum(csm->StarNum() - oldStars + newStars);
+}
+
+void Settlement::ReportLevelTime(const FinishedSong& song) {
+  const float length = song.level_use_clip ? static_cast<float>(song.level_use_clip->length_sec()) : 0.0f;
+  PlayServices::DoEventMultiple("level", {"level_name", musicId, "level_time", float_text(song.level_time),
+                                          "default_level_time", float_text(length)});
+}
+
+void Settlement::OfferNextSong(const FinishedSong& song) {
+  auto* gm = GameManager::Instance();
+  playNextOnButton = true;
+  if (nextBtn) nextBtn->sprite = ResourceSprite("15 结算界面/next按钮");
+  if (musicId == new_player_song()) {
+    prefs().set_int("freerevive", 0);
+    ConfigCenter().SetIsNewPlayer(false);
+  }
+  nextid = TrimText(song.nextsong);
+  if (nextid.empty() && gm && gm->musicCenter && gm->musicCenter->NextSongSelector_)
+    nextid = gm->musicCenter->NextSongSelector_->GetNextSong(musicId, false);
+  if (nextid.empty()) nextid = musicId;
+  secure().set_int(nextid, secure().get_int(nextid, 0));  // opened (keeps a best it may have)
+  set_selected(nextid);
+  ShowSong(prefs().get_string("SelectedMusic", nextid));
+  status = kWin;
+  engine::ClipPtr next = gm ? gm->NextAudioClip : nullptr;
+  if (!next && song.nextClip && song.nextClip->name() == nextid) next = song.nextClip;
+  if (next)
+    setNextClip(next);
+  else
+    DownloadNextClipAgain();
+  if (NextImage) NextImage->set_active(true);
+  if (effect) effect->set_active(true);
+}
+
+void Settlement::OfferRetry(const FinishedSong& song) {
+  auto* gm = GameManager::Instance();
+  playNextOnButton = false;
+  if (nextBtn) nextBtn->sprite = ResourceSprite("15 结算界面/retry按钮");
+  engine::ClipPtr again = gm && gm->playingItem ? gm->playingItem : song.level_use_clip;
+  if (again)
+    if (auto* sm = SoundManager::Instance()) sm->AudioPlay(again, true);
+  nextid = musicId;
+  set_selected(musicId);
+  ShowSong(musicId);
+  if (NextImage) NextImage->set_active(false);
+  status = kFail;
+}
+
+void Settlement::ShowTotals(int32_t score, int32_t best) {
+  if (auto* pc = PlayerCenter::Instance) pc->ifCanReturn = true;
+  auto* csm = CoinStarManager::Instance();
+  const int32_t coins = csm ? csm->CoinNum() : 0;
+  // The coin total before this song's coins, which the play screen has already added.
+  shownCoins_ = coins - PointCount::LastCoin;
+  if (Coin) Coin->text = std::to_string(shownCoins_);
+  if (Star) Star->text = std::to_string(csm ? csm->StarNum() : 0);
+  outcome_ = {musicId, FinishedSong::last.if_success, score, std::max(best, score), earnedStars_, coins,
+              csm ? csm->StarNum() : 0, nextid};
+}
+
+void Settlement::ShowPlayedSong() {
+  const MusicInfo* info = find_song(musicId);
+  if (playedName) playedName->text = info ? info->musicName : musicId;
+  if (playedSinger) playedSinger->text = info ? info->singerName : std::string();
+  if (timing)
+    timing->Show(PointCount::LastHitErrors, {PointCount::LastPerfectCount, PointCount::LastGreatCount,
+                                             PointCount::LastMissCount, PointCount::LastMaxCombo});
+}
+
+void Settlement::StartAwardStep() {
   PlayServices::DotEvent("UE", "view_show", status);
   if (!awardManager) awardManager = node().get_component_in_children<AwardManager>();
   if (awardManager) {
@@ -249,7 +281,6 @@ void Settlement::LoadSettlement() {
   }
   AfterShowInters();  // no interstitial here: the continuation runs at once
   if (ResultsServices::hooks.upload) ResultsServices::hooks.upload();
-  lastOutcome = outcome_;
 }
 
 void Settlement::AfterShowInters() {

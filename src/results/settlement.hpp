@@ -31,6 +31,7 @@ namespace cadenza {
 
 class AwardManager;
 class RatingPopup;
+class TimingPanel;
 class Sliders;
 
 // What the results screen needs of the play screen that just closed.
@@ -90,8 +91,11 @@ class Settlement : public engine::Component {
   engine::Node* FewCoin = nullptr;
   engine::Image* Cover = nullptr;
   engine::Image* Disc = nullptr;
-  engine::Text* musicName = nullptr;
+  engine::Text* musicName = nullptr;   // the offered song's
   engine::Text* singerName = nullptr;
+  engine::Text* playedName = nullptr;  // the song just played
+  engine::Text* playedSinger = nullptr;
+  TimingPanel* timing = nullptr;       // counts, accuracy, max combo and the hit-error graph
   engine::Image* difficultyBg = nullptr;
   engine::Text* difficultyText = nullptr;
   engine::Image* nextBtn = nullptr;
@@ -159,6 +163,19 @@ class Settlement : public engine::Component {
   void on_destroy() override;
 
  private:
+  // The booking, in order (LoadSettlement).
+  void CountSongOfTheDay();
+  int32_t CapScore();               // the score after the song's ceiling
+  int32_t BookBest(int32_t score);  // the best before this song
+  void BookPeriodScores(int32_t score);
+  void BookStars(const FinishedSong& song);
+  void ReportLevelTime(const FinishedSong& song);
+  void OfferNextSong(const FinishedSong& song);
+  void OfferRetry(const FinishedSong& song);
+  void ShowTotals(int32_t score, int32_t best);
+  void ShowPlayedSong();
+  void StartAwardStep();  // the award step, the interstitial continuation, the upload
+
   void ShowSong(const std::string& id);
   void FlyCoin(int index, int count);
   void StepCoinLabel();

@@ -15,6 +15,7 @@
 #include "src/results/rating_popup.hpp"
 #include "src/results/results_services.hpp"
 #include "src/results/settlement.hpp"
+#include "src/results/timing_panel.hpp"
 
 namespace cadenza {
 
@@ -30,14 +31,27 @@ constexpr Color kBackground{0.09f, 0.07f, 0.2f, 1};
 constexpr Color kPanel{0.16f, 0.13f, 0.32f, 1};
 constexpr Color kDimStar{0.3f, 0.28f, 0.4f, 1};
 constexpr Color kLabel{0.86f, 0.84f, 1.0f, 1};
+constexpr Color kGold{1, 0.85f, 0.3f, 1};
+constexpr Color kBar{0.5f, 1, 0.8f, 1};
 constexpr Rect kTopBar{0, 2140, 1080, 200};
+constexpr Rect kHallBtn{60, 2170, 140, 140};
+constexpr Rect kPlayedName{140, 2050, 800, 80};
+constexpr Rect kPlayedSinger{140, 1985, 800, 60};
 constexpr float kStarY = 1800, kStarSize = 170;
 constexpr Rect kScore{140, 1560, 800, 160};
 constexpr Rect kRecord{340, 1470, 400, 80};
-constexpr Rect kCounts{140, 1330, 800, 100};
-constexpr Rect kSongPanel{90, 620, 900, 600};
+constexpr Rect kAllCombo{760, 1470, 300, 80};
+// The timing panel and its rows, inside it.
+constexpr Rect kTiming{60, 990, 960, 470};
+constexpr float kCountsRowY = 400, kFiguresRowY = 335, kRowHeight = 60, kColumn = 320, kLabelWidth = 170;
+constexpr Rect kGraph{46, 120, 868, 200};
+constexpr float kBarGap = 4;
+constexpr Rect kAxis{46, 80, 868, 40};
+constexpr Rect kSummary{20, 10, 620, 60};
+constexpr Rect kApplyBtn{660, 10, 280, 60};
+constexpr Rect kFewCoin{700, 1325, 200, 60};  // where this song's coins fly from
+constexpr Rect kSongPanel{90, 560, 900, 410};
 constexpr Rect kPlayBtn{240, 330, 600, 200};
-constexpr Rect kHallBtn{60, 2170, 140, 140};
 
 engine::Image& image(Node& parent, const char* name, Rect r, Color c, const char* res = nullptr) {
   auto& img = engine::add_child_in_rect(parent, name, r).add_component<engine::Image>();
@@ -55,6 +69,13 @@ engine::Text& text(Node& parent, const char* name, Rect r, const std::string& s,
   return t;
 }
 
+// Long titles and names shrink to fit their boxes instead of losing their second line.
+void best_fit(engine::Text& label, int smallest) {
+  label.best_fit = true;
+  label.best_fit_min = smallest;
+  label.best_fit_max = label.font_size;
+}
+
 // A label that shrinks to stay on one line, whatever the language makes of its words.
 engine::Text& OneLine(engine::Text& t) {
   t.horizontal_overflow = engine::HorizontalWrapMode::Overflow;
@@ -70,25 +91,27 @@ engine::Text& Localised(engine::Text& t, const char* key) {
   return t;
 }
 
-}  // namespace
+// A label and its value in one column of a row: the label right-aligned, the value after it.
+// `key`: the label's language key, or null for `label` as it is.
+engine::Text& figure(Node& parent, const char* label, const char* key, const char* name, float x, float y,
+                     const std::string& value) {
+  const std::string labelName = std::string(name) + "Label";
+  auto& l = OneLine(text(parent, labelName.c_str(), {x, y, kLabelWidth, kRowHeight}, label, 36, TextAnchor::MiddleRight, kLabel));
+  if (key) Localised(l, key);
+  return OneLine(text(parent, name, {x + kLabelWidth + 12, y, kColumn - kLabelWidth - 20, kRowHeight}, value, 44,
+                      TextAnchor::MiddleLeft));
+}
 
-Settlement& BuildSettlement(engine::Scene& scene) {
-  Node& canvas = scene.create("Canvas");
-  canvas.add_component<engine::Canvas>();
-  Node& bg = canvas.add_child("Background");
-  auto& bg_rt = engine::rect_transform_of(bg);
-  bg_rt.set_anchors({0, 0}, {1, 1});
-  bg_rt.set_size_delta({0, 0});
-  bg.add_component<engine::Image>().color = kBackground;
+Node& stretched(Node& parent, const char* name) {
+  Node& n = parent.add_child(name);
+  auto& rt = engine::rect_transform_of(n);
+  rt.set_anchors({0, 0}, {1, 1});
+  rt.set_size_delta({0, 0});
+  return n;
+}
 
-  Node& root = canvas.add_child("Settlement");
-  auto& root_rt = engine::rect_transform_of(root);
-  root_rt.set_anchors({0, 0}, {1, 1});
-  root_rt.set_size_delta({0, 0});
-  // The component wakes with the node; its elements are set before the first frame starts it.
-  Settlement& s = root.add_component<Settlement>();
-
-  // Top bar: totals and the way back to the hall.
+// Totals and the way back to the hall.
+void BuildTopBar(Node& canvas, Settlement& s) {
   Node& top = canvas.add_child("topitems");
   auto& top_rt = engine::rect_transform_of(top);
   top_rt.set_anchors({0, 1}, {1, 1});
@@ -105,8 +128,16 @@ Settlement& BuildSettlement(engine::Scene& scene) {
   auto& hall = image(top, "ReturnToHall", {kHallBtn.x, 30, kHallBtn.width, kHallBtn.height}, kPanel);
   text(hall.node(), "Label", {0, 0, kHallBtn.width, kHallBtn.height}, "<", 80);
   hall.node().add_component<engine::Button>().on_click.add([&s] { s.ReturnToHall(); });
+  // The star total follows every change; the coin label is the count-up's own.
+  s.Star->node().add_component<SetStarNum>().m_Content = s.Star;
+}
 
-  // Stars of this song.
+// The song just played, and its stars.
+void BuildPlayedSong(Node& root, Settlement& s) {
+  s.playedName = &text(root, "playedName", kPlayedName, "", 52);
+  s.playedSinger = &text(root, "playedSinger", kPlayedSinger, "", 38, TextAnchor::MiddleCenter, kLabel);
+  best_fit(*s.playedName, 30);
+  best_fit(*s.playedSinger, 24);
   s.sprite = ResourceSprite("04游戏界面/顶部星星-有色");
   for (int i = 0; i < 3; ++i) {
     const float x = 540 + static_cast<float>(i - 1) * 220 - kStarSize / 2;
@@ -119,55 +150,87 @@ Settlement& BuildSettlement(engine::Scene& scene) {
     particle.node().set_active(false);
     s.starParticles[static_cast<std::size_t>(i)] = &particle.node();
   }
+}
 
-  // Score, record, rating counts, full combo, coins of the song.
+// Score, record and full combo.
+void BuildScore(Node& root, Settlement& s) {
   s.Points = &text(root, "Points", kScore, "0", 150);
   s.RecordImg = &image(root, "RecordImg", kRecord, Color::white(), "15 结算界面/得分紫框");
   s.RecordText = &OneLine(text(s.RecordImg->node(), "RecordText", {0, 0, kRecord.width, kRecord.height}, "", 44));
-  Localised(text(root, "PerfectLabel", {kCounts.x, kCounts.y, 250, kCounts.height}, "", 44, TextAnchor::MiddleRight, kLabel),
-            "Perfect");
-  s.PerfectCount = &text(root, "PerfectCount", {kCounts.x + 270, kCounts.y, 140, kCounts.height}, "0", 52,
-                         TextAnchor::MiddleLeft);
-  Localised(text(root, "GreatLabel", {kCounts.x + 400, kCounts.y, 220, kCounts.height}, "", 44, TextAnchor::MiddleRight, kLabel),
-            "Great");
-  s.GreatCount = &text(root, "GreatCount", {kCounts.x + 640, kCounts.y, 160, kCounts.height}, "0", 52,
-                       TextAnchor::MiddleLeft);
-  s.AllCombo = &Localised(text(root, "AllCombo", {340, 1240, 400, 80}, "", 48, TextAnchor::MiddleCenter, {1, 0.85f, 0.3f, 1}),
-                          "Full Combo").node();
+  s.AllCombo = &Localised(text(root, "AllCombo", kAllCombo, "", 40, TextAnchor::MiddleCenter, kGold), "Full Combo").node();
   s.AllCombo->set_active(false);
-  s.CoinText = &text(root, "CoinText", {740, 1240, 250, 80}, "+0", 48, TextAnchor::MiddleLeft, {1, 0.85f, 0.3f, 1});
-  auto& fewCoin = image(root, "FewCoin", {440, 1100, 200, 120}, {1, 1, 1, 0});
+}
+
+// The hit-error graph: one bar per bin, growing up from the graph's floor, the on-time bin marked.
+void BuildHitErrorGraph(Node& panel, TimingPanel& t) {
+  Node& graph = engine::add_child_in_rect(panel, "HitErrorGraph", kGraph);
+  const float barWidth = kGraph.width / HitErrors::kBins - kBarGap;
+  image(graph, "OnTime", {kGraph.width / 2 - 2, 0, 4, kGraph.height}, {1, 1, 1, 0.35f});
+  for (int i = 0; i < HitErrors::kBins; ++i) {
+    const std::string name = "Bar" + std::to_string(i);
+    const float x = static_cast<float>(i) * (barWidth + kBarGap) + kBarGap / 2;
+    auto& bar = image(graph, name.c_str(), {x, 0, barWidth, 2}, kBar);
+    bar.rect_transform().set_pivot({0.5f, 0});
+    bar.rect_transform().set_anchored_position({x + barWidth / 2, 0});
+    t.bars[static_cast<std::size_t>(i)] = &bar;
+  }
+  t.barsHeight = kGraph.height;
+  Node& axis = engine::add_child_in_rect(panel, "Axis", kAxis);
+  text(axis, "Early", {0, 0, 300, kAxis.height}, "early -150 ms", 30, TextAnchor::MiddleLeft, kLabel);
+  text(axis, "Zero", {kAxis.width / 2 - 60, 0, 120, kAxis.height}, "0", 30, TextAnchor::MiddleCenter, kLabel);
+  text(axis, "Late", {kAxis.width - 300, 0, 300, kAxis.height}, "+150 ms late", 30, TextAnchor::MiddleRight, kLabel);
+}
+
+// Rating counts, accuracy, max combo, this song's coins, the hit-error graph and the offset button.
+void BuildTimingPanel(Node& root, Settlement& s) {
+  auto& panel = image(root, "TimingPanel", kTiming, kPanel);
+  TimingPanel& t = panel.node().add_component<TimingPanel>();
+  s.timing = &t;
+  Node& p = panel.node();
+  s.PerfectCount = &figure(p, "", "Perfect", "PerfectCount", 0, kCountsRowY, "0");
+  s.GreatCount = &figure(p, "", "Great", "GreatCount", kColumn, kCountsRowY, "0");
+  t.MissCount = &figure(p, "", "Miss", "MissCount", 2 * kColumn, kCountsRowY, "0");
+  t.Accuracy = &figure(p, "Accuracy", nullptr, "Accuracy", 0, kFiguresRowY, "0%");
+  t.MaxCombo = &figure(p, "Max combo", nullptr, "MaxCombo", kColumn, kFiguresRowY, "0");
+  s.CoinText = &figure(p, "", "Coins", "CoinText", 2 * kColumn, kFiguresRowY, "+0");
+  s.CoinText->color = kGold;
+  BuildHitErrorGraph(p, t);
+  t.Summary = &text(p, "Summary", kSummary, "", 32, TextAnchor::MiddleLeft, kLabel);
+  best_fit(*t.Summary, 20);
+  auto& apply = image(p, "ApplyOffset", kApplyBtn, {0.3f, 0.26f, 0.55f, 1});
+  t.applyButton = &apply.node();
+  t.applyLabel = &text(apply.node(), "Label", {0, 0, kApplyBtn.width, kApplyBtn.height}, "", 32);
+  apply.node().add_component<engine::Button>().on_click.add([&t] { t.ApplyOffset(); });
+  apply.node().set_active(false);
+  auto& fewCoin = image(root, "FewCoin", kFewCoin, {1, 1, 1, 0});
   s.FewCoin = &fewCoin.node();
   auto& coinPrefab = image(root, "coinPrefab", {0, 0, 70, 70}, Color::white(), "04游戏界面/金币");
   coinPrefab.node().set_active(false);
   s.coinPrefab = &coinPrefab.node();
+}
 
-  // The offered song.
+// The offered song: cover, disc, name, singer, difficulty, the next marker.
+void BuildOfferedSong(Node& root, Settlement& s) {
   auto& panel = image(root, "SongPanel", kSongPanel, kPanel);
-  s.Disc = &image(panel.node(), "Disc", {40, 160, 400, 400}, {1, 1, 1, 0.35f}, "歌曲列表/DefaultCover");
-  s.Cover = &image(panel.node(), "Cover", {80, 200, 320, 320}, Color::white(), "歌曲列表/DefaultCover");
-  s.musicName = &text(panel.node(), "musicName", {470, 400, 410, 120}, "", 52, TextAnchor::MiddleLeft);
-  s.singerName = &text(panel.node(), "singerName", {470, 300, 410, 90}, "", 40, TextAnchor::MiddleLeft, kLabel);
-  // Long titles and names shrink to fit their boxes instead of losing their second line.
-  for (auto [label, smallest] : {std::pair{s.musicName, 28}, std::pair{s.singerName, 24}}) {
-    label->best_fit = true;
-    label->best_fit_min = smallest;
-    label->best_fit_max = label->font_size;
-  }
-  s.difficultyBg = &image(panel.node(), "difficultyBg", {470, 200, 220, 80}, Color::white(), "15 结算界面/easy_and_hard");
+  Node& p = panel.node();
+  s.Disc = &image(p, "Disc", {30, 30, 350, 350}, {1, 1, 1, 0.35f}, "歌曲列表/DefaultCover");
+  s.Cover = &image(p, "Cover", {45, 45, 320, 320}, Color::white(), "歌曲列表/DefaultCover");
+  s.musicName = &text(p, "musicName", {410, 250, 470, 110}, "", 52, TextAnchor::MiddleLeft);
+  s.singerName = &text(p, "singerName", {410, 170, 470, 80}, "", 40, TextAnchor::MiddleLeft, kLabel);
+  best_fit(*s.musicName, 28);
+  best_fit(*s.singerName, 24);
+  s.difficultyBg = &image(p, "difficultyBg", {410, 60, 220, 80}, Color::white(), "15 结算界面/easy_and_hard");
   s.difficultyText = &OneLine(text(s.difficultyBg->node(), "difficultyText", {0, 0, 220, 80}, "", 40));
-  s.NextImage = &Localised(text(panel.node(), "NextImage", {40, 60, 820, 80}, "", 48, TextAnchor::MiddleCenter, {0.5f, 1, 0.8f, 1}),
-                           "Next").node();
-  s.effect = &image(panel.node(), "effect", {-30, -30, kSongPanel.width + 60, kSongPanel.height + 60},
-                    {1, 0.9f, 0.5f, 0.15f}).node();
+  s.NextImage = &Localised(text(p, "NextImage", {650, 60, 230, 80}, "", 48, TextAnchor::MiddleCenter, {0.5f, 1, 0.8f, 1}), "Next").node();
+  s.effect = &image(p, "effect", {-30, -30, kSongPanel.width + 60, kSongPanel.height + 60}, {1, 0.9f, 0.5f, 0.15f}).node();
   s.NextImage->set_active(false);
   s.effect->set_active(false);
+}
 
-  // The play button (next or retry look).
+// The play button (next or retry look), the award step and the review prompt (hidden).
+void BuildButtonsAndAward(Node& root, Settlement& s) {
   s.nextBtn = &image(root, "nextBtn", kPlayBtn, Color::white(), "15 结算界面/next按钮");
   s.nextBtn->node().add_component<engine::Button>().on_click.add([&s] { s.PlayButton(); });
-
-  // Award step and the review prompt (hidden).
   Node& award = root.add_child("AwardManager");
   s.awardManager = &award.add_component<AwardManager>();
   s.awardManager->settlement = &s;
@@ -175,9 +238,23 @@ Settlement& BuildSettlement(engine::Scene& scene) {
   s.ratingPopup = &rating.add_component<RatingPopup>();
   s.ratingPopup->Popup = &image(rating, "Popup", {140, 900, 800, 600}, kPanel).node();
   s.ratingPopup->Popup->set_active(false);
+}
 
-  // The star total follows every change; the coin label is the count-up's own.
-  s.Star->node().add_component<SetStarNum>().m_Content = s.Star;
+}  // namespace
+
+Settlement& BuildSettlement(engine::Scene& scene) {
+  Node& canvas = scene.create("Canvas");
+  canvas.add_component<engine::Canvas>();
+  stretched(canvas, "Background").add_component<engine::Image>().color = kBackground;
+  Node& root = stretched(canvas, "Settlement");
+  // The component wakes with the node; its elements are set before the first frame starts it.
+  Settlement& s = root.add_component<Settlement>();
+  BuildTopBar(canvas, s);
+  BuildPlayedSong(root, s);
+  BuildScore(root, s);
+  BuildTimingPanel(root, s);
+  BuildOfferedSong(root, s);
+  BuildButtonsAndAward(root, s);
   return s;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/storage/storage.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_input.hpp"
 #include "src/audio/sound_manager.hpp"
@@ -29,6 +30,8 @@
 #include "src/player/coin_star_manager.hpp"
 #include "src/results/settlement.hpp"
 #include "src/results/settlement_scene.hpp"
+#include "src/results/timing_panel.hpp"
+#include "src/core/player_settings.hpp"
 #include "tests/support/pump.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -309,3 +312,56 @@ TEST_F(Results, CountersShowFreshTotalsFollowChangesAndLapseWithTheirObject) {
 }
 
 }  // namespace
+
+namespace {
+
+HitErrors Errors(std::initializer_list<float> ms) {
+  HitErrors h;
+  for (float v : ms) h.Add(v);
+  return h;
+}
+
+}  // namespace
+
+TEST_F(Results, TimingPanelShowsTheSongCountsAccuracyMaxComboAndTheHitErrorGraph) {
+  PointCount::LastHitErrors = Errors({-40, -10, 0, 0, 0, 0, 10, 20, 20, 60});
+  PointCount::LastMaxCombo = 17;
+  Open("EN001", true, 300, 1, 4, "EN002", [](Settlement&) {
+    PointCount::LastPerfectCount = 8;
+    PointCount::LastGreatCount = 2;
+    PointCount::LastMissCount = 1;
+  });
+  ASSERT_NE(s->timing, nullptr);
+  EXPECT_EQ(s->playedName->text, "EN001") << "the played song (no catalogue here: its id)";
+  EXPECT_EQ(s->timing->MissCount->text, "1");
+  EXPECT_EQ(s->timing->Accuracy->text, "81.8%") << "(8 + 2/2) / 11";
+  EXPECT_EQ(s->timing->MaxCombo->text, "17");
+  EXPECT_EQ(s->CoinText->text, "+4");
+  const auto height = [&](float ms) {
+    return s->timing->bars[static_cast<std::size_t>(HitErrors::BinOf(ms))]->rect_transform().size_delta().y;
+  };
+  EXPECT_FLOAT_EQ(height(0), s->timing->barsHeight) << "the tallest bin is full height";
+  EXPECT_FLOAT_EQ(height(20), s->timing->barsHeight / 2);
+  EXPECT_FLOAT_EQ(height(-40), s->timing->barsHeight / 4);
+  EXPECT_FLOAT_EQ(height(-100), 2.0f) << "an empty bin keeps a sliver";
+  EXPECT_EQ(s->timing->Summary->text, "mean +6 ms · spread 25 ms · 2 early · 4 late");
+  EXPECT_TRUE(s->timing->applyButton->active_self());
+  EXPECT_EQ(s->timing->applyLabel->text, "Offset +6 ms");
+}
+
+TEST_F(Results, ApplyingThePlaysMeanErrorMovesTheVisualOffsetOnceWithinItsRange) {
+  PlayerSettings settings(prefs());
+  ASSERT_EQ(settings.set_visual_offset_ms(290), "");
+  PointCount::LastHitErrors = Errors({30, 28, 32, 30, 31, 29, 30, 30});  // late by 30 ms
+  Open("EN001", true, 100, 1);
+  s->timing->ApplyOffset();
+  EXPECT_EQ(settings.visual_offset_ms(), 300) << "kept within the range";
+  EXPECT_EQ(s->timing->applyLabel->text, "Offset now +300 ms");
+  ASSERT_EQ(settings.set_visual_offset_ms(0), "");
+  s->timing->ApplyOffset();
+  EXPECT_EQ(settings.visual_offset_ms(), 0) << "one play's error is applied once";
+
+  PointCount::LastHitErrors = Errors({30, 30, 30});  // too few taps to say
+  Open("EN001", true, 100, 1);
+  EXPECT_FALSE(s->timing->applyButton->active_self());
+}

@@ -1,4 +1,4 @@
-#include "src/player/player_settings.hpp"
+#include "src/core/player_settings.hpp"
 
 #include <spdlog/spdlog.h>
 

@@ -1,5 +1,5 @@
 // The desktop player's settings on a real preference store in a temporary folder.
-#include "src/player/player_settings.hpp"
+#include "src/core/player_settings.hpp"
 
 #include <gtest/gtest.h>
 
