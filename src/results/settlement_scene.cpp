@@ -47,7 +47,7 @@ constexpr float kCountsRowY = 400, kFiguresRowY = 335, kRowHeight = 60, kColumn 
 constexpr Rect kGraph{46, 120, 868, 200};
 constexpr float kBarGap = 4;
 constexpr Rect kAxis{46, 80, 868, 40};
-constexpr Rect kSummary{20, 10, 620, 60};
+constexpr float kSummaryY = 10, kSummaryCell = 160;
 constexpr Rect kApplyBtn{660, 10, 280, 60};
 constexpr Rect kFewCoin{700, 1325, 200, 60};  // where this song's coins fly from
 constexpr Rect kSongPanel{90, 560, 900, 410};
@@ -176,9 +176,14 @@ void BuildHitErrorGraph(Node& panel, TimingPanel& t) {
   }
   t.barsHeight = kGraph.height;
   Node& axis = engine::add_child_in_rect(panel, "Axis", kAxis);
-  text(axis, "Early", {0, 0, 300, kAxis.height}, "early -150 ms", 30, TextAnchor::MiddleLeft, kLabel);
-  text(axis, "Zero", {kAxis.width / 2 - 60, 0, 120, kAxis.height}, "0", 30, TextAnchor::MiddleCenter, kLabel);
-  text(axis, "Late", {kAxis.width - 300, 0, 300, kAxis.height}, "+150 ms late", 30, TextAnchor::MiddleRight, kLabel);
+  // The ends' errors, the words for them, and the unit in the middle.
+  const std::string range = std::to_string(HitErrors::kRangeMs);
+  text(axis, "EarlyEnd", {0, 0, 90, kAxis.height}, "-" + range, 30, TextAnchor::MiddleLeft, kLabel);
+  Localised(text(axis, "Early", {100, 0, 200, kAxis.height}, "", 30, TextAnchor::MiddleLeft, kLabel), "Early");
+  Localised(text(axis, "Unit", {kAxis.width / 2 - 150, 0, 300, kAxis.height}, "", 30, TextAnchor::MiddleCenter, kLabel),
+            "Timing (ms)");
+  Localised(text(axis, "Late", {kAxis.width - 300, 0, 200, kAxis.height}, "", 30, TextAnchor::MiddleRight, kLabel), "Late");
+  text(axis, "LateEnd", {kAxis.width - 90, 0, 90, kAxis.height}, "+" + range, 30, TextAnchor::MiddleRight, kLabel);
 }
 
 // Rating counts, accuracy, max combo, this song's coins, the hit-error graph and the offset button.
@@ -190,13 +195,17 @@ void BuildTimingPanel(Node& root, Settlement& s) {
   s.PerfectCount = &figure(p, "", "Perfect", "PerfectCount", 0, kCountsRowY, "0");
   s.GreatCount = &figure(p, "", "Great", "GreatCount", kColumn, kCountsRowY, "0");
   t.MissCount = &figure(p, "", "Miss", "MissCount", 2 * kColumn, kCountsRowY, "0");
-  t.Accuracy = &figure(p, "Accuracy", nullptr, "Accuracy", 0, kFiguresRowY, "0%");
-  t.MaxCombo = &figure(p, "Max combo", nullptr, "MaxCombo", kColumn, kFiguresRowY, "0");
+  t.Accuracy = &figure(p, "", "Accuracy", "Accuracy", 0, kFiguresRowY, "0%");
+  t.MaxCombo = &figure(p, "", "Max Combo", "MaxCombo", kColumn, kFiguresRowY, "0");
   s.CoinText = &figure(p, "", "Coins", "CoinText", 2 * kColumn, kFiguresRowY, "+0");
   s.CoinText->color = kGold;
   BuildHitErrorGraph(p, t);
-  t.Summary = &text(p, "Summary", kSummary, "", 32, TextAnchor::MiddleLeft, kLabel);
-  best_fit(*t.Summary, 20);
+  engine::Text** summary[] = {&t.Mean, &t.Spread, &t.EarlyCount, &t.LateCount};
+  const char* names[] = {"Mean", "Spread", "EarlyCount", "LateCount"};
+  for (std::size_t i = 0; i < std::size(summary); ++i) {
+    const Rect cell{20 + static_cast<float>(i) * kSummaryCell, kSummaryY, kSummaryCell - 10, kRowHeight};
+    *summary[i] = &OneLine(text(p, names[i], cell, "", 30, TextAnchor::MiddleLeft, kLabel));
+  }
   auto& apply = image(p, "ApplyOffset", kApplyBtn, {0.3f, 0.26f, 0.55f, 1});
   t.applyButton = &apply.node();
   t.applyLabel = &text(apply.node(), "Label", {0, 0, kApplyBtn.width, kApplyBtn.height}, "", 32);

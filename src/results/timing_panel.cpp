@@ -11,13 +11,15 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "src/core/player_settings.hpp"
+#include "src/localisation/set_text_str.hpp"
 
 namespace cadenza {
 
 namespace {
+// Milliseconds with their sign; the unit is in the labels' words.
 std::string signed_ms(float ms) {
   const int v = static_cast<int>(std::lround(ms));
-  return (v > 0 ? "+" : "") + std::to_string(v) + " ms";
+  return (v > 0 ? "+" : "") + std::to_string(v);
 }
 }  // namespace
 
@@ -46,15 +48,17 @@ void TimingPanel::Show(const HitErrors& errors, const Counts& c) {
     const float h = barsHeight * static_cast<float>(errors.Bins()[i]) / static_cast<float>(tallest);
     rt.set_size_delta({rt.size_delta().x, std::max(h, 2.0f)});
   }
-  if (Summary) {
-    Summary->text = errors.Count() == 0
-                        ? "no taps timed"
-                        : fmt::format("mean {} · spread {} ms · {} early · {} late", signed_ms(errors.Mean_ms()),
-                                      static_cast<int>(std::lround(errors.Spread_ms())), errors.Early(), errors.Late());
-  }
+  const bool timed = errors.Count() > 0;
+  const auto show = [](engine::Text* t, const char* key, const std::string& value) {
+    if (t) SetTextStr::Bind(*t, key, " " + value);
+  };
+  show(Mean, "Mean", timed ? signed_ms(errors.Mean_ms()) : "-");
+  show(Spread, "Spread", timed ? std::to_string(std::lround(errors.Spread_ms())) : "-");
+  show(EarlyCount, "Early", std::to_string(errors.Early()));
+  show(LateCount, "Late", std::to_string(errors.Late()));
   const int shift = SuggestedShift_ms(errors);
   if (applyButton) applyButton->set_active(shift != 0);
-  if (applyLabel) applyLabel->text = "Offset " + signed_ms(static_cast<float>(shift));
+  if (applyLabel) SetTextStr::Bind(*applyLabel, "Offset (ms)", " " + signed_ms(static_cast<float>(shift)));
 }
 
 void TimingPanel::ApplyOffset() {
@@ -69,7 +73,7 @@ void TimingPanel::ApplyOffset() {
     return;
   }
   spdlog::info("results: visual offset now {} ms (this play's mean error {} ms)", to, shift);
-  if (applyLabel) applyLabel->text = "Offset now " + signed_ms(static_cast<float>(to));
+  if (applyLabel) SetTextStr::Bind(*applyLabel, "Visual offset (ms)", " " + signed_ms(static_cast<float>(to)));
   // Applied once: the same play's error is not added twice.
   errors_.Clear();
 }

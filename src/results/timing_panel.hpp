@@ -32,7 +32,12 @@ class TimingPanel : public engine::Component {
   engine::Text* MissCount = nullptr;
   engine::Text* Accuracy = nullptr;
   engine::Text* MaxCombo = nullptr;
-  engine::Text* Summary = nullptr;  // "mean +4 ms · spread 23 ms · 9 early · 12 late"
+  // Beneath the graph, each in the player's language: "mean +4", "spread 23", "early 9",
+  // "late 12" (milliseconds, as the graph's axis says).
+  engine::Text* Mean = nullptr;
+  engine::Text* Spread = nullptr;
+  engine::Text* EarlyCount = nullptr;
+  engine::Text* LateCount = nullptr;
   std::array<engine::Image*, HitErrors::kBins> bars{};
   float barsHeight = 0.0f;          // layout units of the tallest bar
   engine::Node* applyButton = nullptr;

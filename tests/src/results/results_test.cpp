@@ -344,9 +344,12 @@ TEST_F(Results, TimingPanelShowsTheSongCountsAccuracyMaxComboAndTheHitErrorGraph
   EXPECT_FLOAT_EQ(height(20), s->timing->barsHeight / 2);
   EXPECT_FLOAT_EQ(height(-40), s->timing->barsHeight / 4);
   EXPECT_FLOAT_EQ(height(-100), 2.0f) << "an empty bin keeps a sliver";
-  EXPECT_EQ(s->timing->Summary->text, "mean +6 ms · spread 25 ms · 2 early · 4 late");
+  EXPECT_EQ(s->timing->Mean->text, "Mean +6");
+  EXPECT_EQ(s->timing->Spread->text, "Spread 25");
+  EXPECT_EQ(s->timing->EarlyCount->text, "Early 2");
+  EXPECT_EQ(s->timing->LateCount->text, "Late 4");
   EXPECT_TRUE(s->timing->applyButton->active_self());
-  EXPECT_EQ(s->timing->applyLabel->text, "Offset +6 ms");
+  EXPECT_EQ(s->timing->applyLabel->text, "Offset (ms) +6");
 }
 
 TEST_F(Results, ApplyingThePlaysMeanErrorMovesTheVisualOffsetOnceWithinItsRange) {
@@ -356,7 +359,7 @@ TEST_F(Results, ApplyingThePlaysMeanErrorMovesTheVisualOffsetOnceWithinItsRange)
   Open("EN001", true, 100, 1);
   s->timing->ApplyOffset();
   EXPECT_EQ(settings.visual_offset_ms(), 300) << "kept within the range";
-  EXPECT_EQ(s->timing->applyLabel->text, "Offset now +300 ms");
+  EXPECT_EQ(s->timing->applyLabel->text, "Visual offset (ms) +300");
   ASSERT_EQ(settings.set_visual_offset_ms(0), "");
   s->timing->ApplyOffset();
   EXPECT_EQ(settings.visual_offset_ms(), 0) << "one play's error is applied once";
