@@ -1,5 +1,7 @@
 // cadenza pack check [DIR]: validates a content pack; exits 1 with one line per problem.
 // cadenza pack sheet OUT.png [DIR]: renders every cover, skin variant and flag to one PNG.
+// cadenza pack allpoint [--out FILE] [DIR]: writes the pack's ceiling table (resources/Json/
+// AllPoint.json) from its charts; exits 1 when a chart had to be left out.
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -12,6 +14,8 @@
 #include "engine/render/backends/headless/headless_backend.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/storage/atomic_file.hpp"
+#include "src/pack_check/all_point.hpp"
 #include "src/pack_check/contact_sheet.hpp"
 #include "src/pack_check/pack_check.hpp"
 
@@ -42,6 +46,24 @@ int render_sheet(const std::filesystem::path& root, const std::string& out) {
   return render.last_screenshot_ok() ? 0 : 1;
 }
 
+int write_all_point(const std::filesystem::path& root, std::string out) {
+  const cadenza::AllPointTable table = cadenza::CalculateAllTotalPoint(root);
+  for (const auto& p : table.problems) std::fprintf(stderr, "pack allpoint: %s\n", p.c_str());
+  if (table.dic.empty()) {
+    std::fprintf(stderr, "pack allpoint: no chart could be read; nothing written\n");
+    return 1;
+  }
+  if (out.empty()) out = (root / "resources/Json/AllPoint.json").string();
+  std::string error;
+  if (!engine::write_file_atomic(out, cadenza::AllPointText(table), &error)) {
+    std::fprintf(stderr, "pack allpoint: cannot write %s: %s\n", out.c_str(), error.c_str());
+    return 1;
+  }
+  std::printf("pack allpoint: %zu ceilings, total %lld, written to %s\n", table.dic.size(),
+              static_cast<long long>(table.total), out.c_str());
+  return table.problems.empty() ? 0 : 1;
+}
+
 void setup(CLI::App& root, int& exit_code) {
   auto* pack = root.add_subcommand("pack", "content pack tools");
   pack->require_subcommand(1);
@@ -70,6 +92,15 @@ void setup(CLI::App& root, int& exit_code) {
   sheet->callback([&exit_code] {
     auto root = pack_root(sheet_dir);
     exit_code = root ? render_sheet(*root, out) : 2;
+  });
+
+  auto* allpoint = pack->add_subcommand("allpoint", "write every song's maximum score (resources/Json/AllPoint.json)");
+  static std::string allpoint_out, allpoint_dir;
+  allpoint->add_option("--out", allpoint_out, "file to write (default: the pack's resources/Json/AllPoint.json)");
+  allpoint->add_option("DIR", allpoint_dir, "pack folder (default: the pack the game would load)");
+  allpoint->callback([&exit_code] {
+    auto root = pack_root(allpoint_dir);
+    exit_code = root ? write_all_point(*root, allpoint_out) : 2;
   });
 }
 

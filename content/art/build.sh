@@ -19,7 +19,13 @@ if [[ ! -f node_modules/flag-icons/package.json ]] ||
 fi
 
 python3 "$content/texts/build_texts.py"
-python3 "$content/texts/build_allpoint.py"
+# The ceilings come from the game's own maximum-score code, so they need a built cadenza.
+cadenza=${CADENZA_BIN:-$(ls -t "$content"/../build/*/app/cadenza 2>/dev/null | head -n 1)}
+if [[ -x $cadenza ]]; then
+  "$cadenza" pack allpoint "$content/pack"
+else
+  echo "build.sh: no built cadenza (set CADENZA_BIN); Json/AllPoint left unchanged" >&2
+fi
 python3 "$content/texts/build_board.py"
 python3 "$here/build_art.py"
 

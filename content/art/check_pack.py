@@ -10,6 +10,8 @@
 - the blocked-word lists have no empty entry (it would match every name) and no CR.
 """
 import json
+import subprocess
+import tempfile
 import pathlib
 import sys
 
@@ -184,11 +186,13 @@ def check_ceilings():
     if not binary.exists():
         print(f"check_pack: {binary} not built; ceilings not checked")
         return
-    sys.path.insert(0, str(REPO / "content" / "texts"))
-    import build_allpoint
-    want = json.dumps(build_allpoint.ceilings(binary), indent=1, sort_keys=True) + "\n"
-    if build_allpoint.OUT.read_text(encoding="utf-8") != want:
-        fault("Json/AllPoint does not match the charts: run content/art/build.sh")
+    out = REPO / "content" / "pack" / "resources" / "Json" / "AllPoint.json"
+    with tempfile.TemporaryDirectory() as tmp:
+        fresh = pathlib.Path(tmp) / "AllPoint.json"
+        subprocess.run([str(binary), "pack", "allpoint", "--out", str(fresh), str(REPO / "content" / "pack")],
+                       capture_output=True, text=True)
+        if not fresh.exists() or fresh.read_text(encoding="utf-8") != out.read_text(encoding="utf-8"):
+            fault("Json/AllPoint does not match the charts: run cadenza pack allpoint")
 
 
 def main():
