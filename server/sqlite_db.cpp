@@ -1,6 +1,13 @@
 #include "server/sqlite_db.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <spdlog/spdlog.h>
 
 namespace cadenza::board {
 
@@ -63,6 +70,53 @@ int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt_, co
 std::string Statement::Text(int column) const {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
   return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+}
+
+WalSyncer::WalSyncer(std::string walPath) : walPath_(std::move(walPath)) {
+  thread_ = std::thread([this] { Loop(); });
+}
+
+WalSyncer::~WalSyncer() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  ready_.notify_one();
+  thread_.join();
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void WalSyncer::AfterSync(std::function<void()> then) {
+  {
+    std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(then));
+  }
+  ready_.notify_one();
+}
+
+bool WalSyncer::Sync() {
+  // The WAL exists once the first commit is made, and keeps its identity while the database is
+  // open (it is rewritten from the start after a checkpoint, never replaced).
+  if (fd_ < 0) fd_ = ::open(walPath_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ >= 0 && ::fdatasync(fd_) == 0) return true;
+  spdlog::error("cannot sync {}: {}; syncing every file system", walPath_, std::strerror(errno));
+  ::sync();
+  return false;
+}
+
+void WalSyncer::Loop() {
+  std::vector<std::function<void()>> ready;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    ready_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+    if (pending_.empty()) return;
+    ready.swap(pending_);
+    lock.unlock();
+    Sync();
+    for (auto& then : ready) then();
+    ready.clear();
+    lock.lock();
+  }
 }
 
 }  // namespace cadenza::board

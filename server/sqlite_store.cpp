@@ -56,9 +56,11 @@ PlayerEntry EntryFromRow(const Statement& row, const BoardQuery& query) {
 
 // Opens the file for writing and makes the schema, before any statement is prepared.
 struct WriterDb : SqliteDb {
-  WriterDb(const std::string& path, bool fullSync) : SqliteDb(path, false) {
+  explicit WriterDb(const std::string& path) : SqliteDb(path, false) {
     Exec("PRAGMA journal_mode=WAL");
-    Exec(fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    // Commits do not wait for the disk here; with a full sync the WalSyncer makes them durable
+    // before they are acknowledged.
+    Exec("PRAGMA synchronous=NORMAL");
     // Each commit of a group dirties pages all over the board indexes: checkpoint (copy them back
     // to the database) every 32 MiB of WAL rather than every 4 MiB.
     Exec("PRAGMA wal_autocheckpoint=8192");
@@ -70,7 +72,7 @@ struct WriterDb : SqliteDb {
 }  // namespace
 
 struct SqliteStore::Writer {
-  Writer(const std::string& path, bool fullSync) : db(path, fullSync) {}
+  explicit Writer(const std::string& path) : db(path) {}
   WriterDb db;
   Statement begin{db, "BEGIN IMMEDIATE"};
   Statement commit{db, "COMMIT"};
@@ -105,7 +107,8 @@ SqliteStore::SqliteStore(std::string path, const StoreOptions& options) : path_(
     throw std::runtime_error("sqlite store " + path_ + " is in use by another cadenza-board process; stop it first");
   }
   try {
-    writer_ = std::make_unique<Writer>(path_, options.sqliteFullSync);
+    writer_ = std::make_unique<Writer>(path_);
+    if (options.sqliteFullSync) syncer_ = std::make_unique<WalSyncer>(path_ + "-wal");
     reader_ = std::make_unique<SqliteDb>(path_, true);
     reader_->Exec("PRAGMA query_only=1");
     reader_->Exec("PRAGMA cache_size=-65536");
@@ -126,6 +129,7 @@ SqliteStore::~SqliteStore() {
   }
   queueReady_.notify_one();
   thread_.join();
+  syncer_.reset();  // the last acknowledgements
   writer_.reset();
   reader_.reset();
   ::close(ownerFd_);
@@ -184,7 +188,13 @@ void SqliteStore::CommitBatch(std::vector<Pending>& batch) {
     outcomes.assign(batch.size(), WriteOutcome::StoreFailed);
     kept_.clear();  // the rolled-back keep-until rows are written again
   }
-  for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done(outcomes[i]);
+  std::vector<WriteDone> dones;
+  for (auto& p : batch) dones.push_back(std::move(p.done));
+  auto answer = [dones = std::move(dones), outcomes = std::move(outcomes)] {
+    for (std::size_t i = 0; i < dones.size(); ++i) dones[i](outcomes[i]);
+  };
+  if (syncer_) syncer_->AfterSync(std::move(answer));
+  else answer();
 }
 
 WriteOutcome SqliteStore::Apply(const PlayerWrite& write, std::vector<HistogramDelta>& deltas) {

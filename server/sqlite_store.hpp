@@ -4,8 +4,9 @@
 // past period keeps its board after its players have moved on; `periods` says until when each
 // period is kept. Every board is read through its own index.
 //
-// One writer thread commits the queued writes together (group commit) and acknowledges them only
-// after the commit; reads use a second connection. The percentile tables come from per-board
+// One writer thread commits the queued writes together (group commit); they are acknowledged
+// once the commit is on disk (an fdatasync of the WAL on its own thread, so the next group is
+// written meanwhile; with --sqlite-sync normal, once committed). Reads use a second connection. The percentile tables come from per-board
 // points histograms kept in memory, loaded once and updated with each commit, so one process
 // owns the file at a time (an exclusive flock; a second one is refused).
 #include <condition_variable>
@@ -21,6 +22,7 @@
 namespace cadenza::board {
 
 class SqliteDb;
+class WalSyncer;
 
 class SqliteStore final : public BoardStore {
  public:
@@ -54,6 +56,7 @@ class SqliteStore final : public BoardStore {
   std::string path_;
   int ownerFd_ = -1;  // holds an exclusive flock on the file for the store's life
   std::unique_ptr<Writer> writer_;
+  std::unique_ptr<WalSyncer> syncer_;  // with a full sync: acknowledges after the fdatasync
   std::unique_ptr<SqliteDb> reader_;
   std::mutex readMutex_;
 

@@ -53,9 +53,9 @@ stop_server() {
   unset 'pids[-1]'
 }
 
-run_load() {  # label, write percent, run id[, request count]
+run_load() {  # label, write percent, run id[, request count[, connections]]
   local out
-  out=$(taskset -c "$load_cpus" "$load" run --port "$port" --connections "$conns" --requests "${4:-$requests}" \
+  out=$(taskset -c "$load_cpus" "$load" run --port "$port" --connections "${5:-$conns}" --requests "${4:-$requests}" \
     --seconds "$limit" --write-percent "$2" --threads 4 --run-id "$3")
   echo "$1 $out"
 }
@@ -73,6 +73,7 @@ for size in big small; do
   if [[ $size == big ]]; then
     run_load "sqlite players=$size mixed-90/10" 10 "mix-$size"
     run_load "sqlite players=$size writes-only" 100 "w-$size" "$writes"
+    run_load "sqlite players=$size writes-only connections=256" 100 "w256-$size" "$writes" 256
   fi
   stop_server
 done
@@ -88,6 +89,7 @@ start_server "redis://127.0.0.1:$rport" "$tmp/redis-big.log"
 run_load "redis players=big reads-only" 0 "rro"
 run_load "redis players=big mixed-90/10" 10 "rmix"
 run_load "redis players=big writes-only" 100 "rw" "$writes"
+run_load "redis players=big writes-only connections=256" 100 "rw256" "$writes" 256
 stop_server
 echo "redis-benchmark (same machine, 64 clients):"
 redis-benchmark -p "$rport" -c "$conns" -n 200000 -q -t zadd
