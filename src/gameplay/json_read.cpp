@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <fmt/format.h>
+#include <limits>
 #include <optional>
 #include <tuple>
 
@@ -47,16 +48,30 @@ bool parse_int32(std::string_view text, std::int32_t& out) {
   return ec == std::errc{} && ptr == end;
 }
 
-// One member of a chart element as read: present or not, its JSON type, its text form (a
-// string's unescaped text or a number as written) and its JSON text for messages.
+// One member of a chart element as read: present or not, its JSON type, a string's unescaped
+// text or a number's value, and its JSON text for messages.
 struct Member {
   bool present = false;
   od::json_type type = od::json_type::null;
   std::string_view text;
+  od::number number;
   std::string_view json;
 
-  // The text form exists for strings and numbers only.
-  bool has_text() const { return present && (type == od::json_type::string || type == od::json_type::number); }
+  // A number, or a string holding one.
+  bool float_value(float& out) const {
+    if (type == od::json_type::string) return parse_float(text, out);
+    if (type != od::json_type::number) return false;
+    out = static_cast<float>(number.as_double());
+    return std::isfinite(out);
+  }
+  bool int32_value(std::int32_t& out) const {
+    if (type == od::json_type::string) return parse_int32(text, out);
+    if (type != od::json_type::number || !number.is_int64()) return false;
+    const std::int64_t v = number.get_int64();
+    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return false;
+    out = static_cast<std::int32_t>(v);
+    return true;
+  }
   std::string describe() const {
     std::string s(json.substr(0, 40));
     if (json.size() > 40) s += "...";
@@ -67,6 +82,19 @@ struct Member {
 struct Element {
   Member time, pressKey, index, style;
 };
+
+// The member name as written when it holds no escape (the usual case: nothing is copied), else
+// unescaped.
+error_code MemberName(od::field& field, std::string_view& out) {
+  const char* raw = field.key().raw();
+  std::size_t n = 0;
+  while (raw[n] != '"' && raw[n] != '\\') ++n;
+  if (raw[n] == '"') {
+    out = std::string_view(raw, n);
+    return SUCCESS;
+  }
+  return field.unescaped_key().get(out);
+}
 
 // The parser and a padded copy of the text, kept per thread: once they have grown to the largest
 // chart seen, a parse allocates nothing but the result list.
@@ -90,7 +118,7 @@ class ChartParser {
   engine::Result<engine::Unit> Invalid(error_code e) {
     return Fail(fmt::format("chart is not valid JSON: {}", simdjson::error_message(e)));
   }
-  error_code ReadElements(od::array elements);
+  error_code ReadElements(od::array elements, std::size_t text_size);
   error_code ReadElement(od::value value, std::size_t i);
   error_code ReadMember(od::value value, Member& m);
   error_code Skip(od::value value);
@@ -124,16 +152,16 @@ engine::Result<engine::Unit> ChartParser::Parse(std::string_view text) {
   }
   od::array elements;
   if (error_code e = doc_.get_array().get(elements)) return Invalid(e);
-  if (error_code e = ReadElements(elements)) return Invalid(e);
+  if (error_code e = ReadElements(elements, text.size())) return Invalid(e);
   if (error_code e = CheckEnd()) return Invalid(e);
   if (broken_) return Fail(std::move(*broken_));
   return engine::Unit{};
 }
 
-error_code ChartParser::ReadElements(od::array elements) {
-  std::size_t count = 0;
-  if (error_code e = elements.count_elements().get(count)) return e;
-  out_.reserve(count);
+error_code ChartParser::ReadElements(od::array elements, std::size_t text_size) {
+  // An entry takes at least 25 bytes ({"time":0,"pressKey":""} and a comma): one allocation for
+  // the list, without a counting pass over the text.
+  out_.reserve(text_size / 25 + 1);
   std::size_t i = 0;
   for (auto element : elements) {
     od::value value;
@@ -153,11 +181,12 @@ error_code ChartParser::ReadElement(od::value value, std::size_t i) {
   od::object object;
   if (error_code e = value.get_object().get(object)) return e;
   Element element;
-  for (auto field : object) {
+  for (auto item : object) {
+    od::field field;
     std::string_view key;
-    if (error_code e = field.unescaped_key().get(key)) return e;
-    od::value member;
-    if (error_code e = field.value().get(member)) return e;
+    if (error_code e = std::move(item).get(field)) return e;
+    if (error_code e = MemberName(field, key)) return e;
+    od::value member = field.value();
     // A key given twice counts with its last value.
     Member* m = key == "time"       ? &element.time
                 : key == "pressKey" ? &element.pressKey
@@ -179,9 +208,8 @@ error_code ChartParser::ReadMember(od::value value, Member& m) {
     return value.get_string().get(m.text);
   }
   if (m.type == od::json_type::number) {
-    m.json = m.text = trim(token);
-    double checked = 0;  // the token is a number as written only if it reads as one
-    return value.get_double().get(checked);
+    m.json = trim(token);
+    return value.get_number().get(m.number);
   }
   // Any other value has no text form; its JSON text is kept for the message.
   const char* start = token.data();
@@ -266,7 +294,7 @@ std::optional<std::string> ChartParser::Place(const Element& e, std::size_t i) {
   if (!e.time.present) return fmt::format("chart element {} has no \"time\"", i);
   if (!e.pressKey.present) return fmt::format("chart element {} has no \"pressKey\"", i);
   float chart_time = 0.0f;
-  if (!e.time.has_text() || !parse_float(e.time.text, chart_time))
+  if (!e.time.float_value(chart_time))
     return fmt::format("chart element {}: \"time\" is not a number: {}", i, e.time.describe());
   if (e.pressKey.type != od::json_type::string)
     return fmt::format("chart element {}: \"pressKey\" is not a string: {}", i, e.pressKey.describe());
@@ -282,7 +310,7 @@ std::optional<std::string> ChartParser::Place(const Element& e, std::size_t i) {
 
   for (auto [name, member, field] : {std::tuple{"index", &e.index, &entry.index}, std::tuple{"style", &e.style, &entry.style}}) {
     if (!member->present) continue;
-    if (!member->has_text() || !parse_int32(member->text, *field))
+    if (!member->int32_value(*field))
       return fmt::format("chart element {}: \"{}\" is not a 32-bit integer: {}", i, name, member->describe());
   }
 
