@@ -1,8 +1,11 @@
-// Building the catalogue (the shipped pack, and a synthetic 5,000-song file with a stored play
-// order), and loading a cached chart and a cached clip through the loaders.
+// Building the catalogue (the shipped pack, and synthetic files of 5,000 and 50,000 songs with a
+// stored play order), and loading a cached chart and a cached clip through the loaders.
+//   bench_catalogue --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include <fmt/format.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "bench/support/bench_main.hpp"
@@ -37,10 +40,16 @@ struct World {
   }
 };
 
+// Five-character ids like the pack's: two letters and three digits, unique below 676,000.
+std::string SongId(int i) {
+  return fmt::format("{}{}{:03d}", static_cast<char>('A' + i / 26000 % 26), static_cast<char>('A' + i / 1000 % 26),
+                     i % 1000);
+}
+
 std::string Synthetic(int n, std::string* order) {
   nlohmann::json arr = nlohmann::json::array();
   for (int i = 0; i < n; ++i) {
-    const std::string id = fmt::format("S{:04d}", i);
+    const std::string id = SongId(i);
     arr.push_back({{"musicId", id}, {"musicName", "Song " + id}, {"singerName", "Singer"},
                    {"coverFile", "fm/" + id + ".png"}, {"musicFile", "bgm/" + id + ".mp3"},
                    {"json_qvdr", "json/" + id + ".json"}, {"ex_state", i % 3 ? "Folk" : "Kids"},
@@ -62,19 +71,42 @@ void BM_BuildShippedCatalogue(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildShippedCatalogue)->Unit(benchmark::kMillisecond);
 
-void BM_BuildSynthetic5000(benchmark::State& state) {
+// A synthetic catalogue of `songs` songs with a stored play order (args: songs, progress). With
+// progress 1 every song has its six progress values stored (a player who has played them all);
+// with 0 the store holds none (a new player). Tearing the catalogue down is not timed: it lives
+// for the whole run.
+void BM_BuildSynthetic(benchmark::State& state) {
+  const int songs = static_cast<int>(state.range(0));
   World w;
   std::string order;
-  std::string text = Synthetic(5000, &order);
+  std::string text = Synthetic(songs, &order);
   w.prefs->set_string("music_list", order);
-  for (auto _ : state) {
-    cadenza::MusicCenter center(w.prefs.get(), &w.secure, w.dir.path());
-    center.InitLoadingInfo(text, nullptr);
-    benchmark::DoNotOptimize(center.MusicList_.size());
+  if (state.range(1) != 0) {
+    engine::PrefStore::Batch batch(*w.prefs);
+    for (int i = 0; i < songs; ++i) {
+      cadenza::MusicData d(SongId(i), w.prefs.get(), &w.secure);
+      d.SetIsUnlock(true), d.SetIsLike(i % 2 == 0);
+      d.SetScore(100 + i), d.SetStarNum(1 + i % 3), d.SetFinishNum(1), d.SetPlayNum(2);
+    }
   }
-  state.counters["songs"] = 5000;
+  for (auto _ : state) {
+    auto center = std::make_unique<cadenza::MusicCenter>(w.prefs.get(), &w.secure, w.dir.path());
+    center->InitLoadingInfo(text, nullptr);
+    benchmark::DoNotOptimize(center->MusicList_.size());
+    state.PauseTiming();
+    center.reset();
+    state.ResumeTiming();
+  }
+  state.counters["songs"] = songs;
 }
-BENCHMARK(BM_BuildSynthetic5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildSynthetic)
+    ->ArgNames({"songs", "progress"})
+    ->Args({5000, 0})
+    ->Args({5000, 1})
+    ->Args({50000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 
 // A chart and a clip from the cache files (file://, decoded), with a fresh loader each time.
 void BM_LoadCachedChartAndClip(benchmark::State& state) {

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <limits>
+#include <unordered_map>
 #include <system_error>
 
 namespace engine {
@@ -99,13 +100,16 @@ bool PrefStore::prepare() {
          prep("INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
               "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
               &upsert_) &&
-         prep("DELETE FROM prefs WHERE key = ?1", &erase_);
+         prep("DELETE FROM prefs WHERE key = ?1", &erase_) &&
+         prep("SELECT key, kind, value FROM prefs", &scan_) && prep("SELECT count(*) FROM prefs", &count_);
 }
 
 PrefStore::~PrefStore() {
   sqlite3_finalize(select_);
   sqlite3_finalize(upsert_);
   sqlite3_finalize(erase_);
+  sqlite3_finalize(scan_);
+  sqlite3_finalize(count_);
   if (db_) sqlite3_close(db_);
 }
 
@@ -185,6 +189,100 @@ std::optional<std::string> PrefStore::find_string(std::string_view key) const {
   if (!s) return std::nullopt;
   if (s->kind != Kind::Text) return std::string();  // present but not a text: never decodes
   return std::move(s->text);
+}
+
+int PrefStore::Value::as_int(int def) const {
+  if (!is_integer || integer < std::numeric_limits<int>::min() || integer > std::numeric_limits<int>::max())
+    return def;
+  return static_cast<int>(integer);
+}
+
+namespace {
+
+// The value of the scan's current row; nullopt (with `unknown` set) for a value of unknown form.
+std::optional<PrefStore::Value> row_value(sqlite3_stmt* scan, bool& unknown) {
+  const int kind_column = 1;
+  const int kind = sqlite3_column_int(scan, kind_column);
+  const int type = sqlite3_column_type(scan, kind_column + 1);
+  unknown = false;
+  if (kind == 1 && type == SQLITE_INTEGER) return PrefStore::Value{true, sqlite3_column_int64(scan, kind_column + 1), {}};
+  if (kind == 0 && type == SQLITE_TEXT) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(scan, kind_column + 1));
+    return PrefStore::Value{false, 0, std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(scan, kind_column + 1)))};
+  }
+  unknown = true;
+  return std::nullopt;
+}
+
+std::string_view row_key(sqlite3_stmt* scan) {
+  const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(scan, 0));
+  return {k, static_cast<std::size_t>(sqlite3_column_bytes(scan, 0))};
+}
+
+}  // namespace
+
+std::vector<std::optional<PrefStore::Value>> PrefStore::get_many(const std::vector<std::string>& keys) const {
+  std::vector<std::optional<Value>> out(keys.size());
+  if (!scan_ || !count_ || keys.empty()) return out;
+  // Whichever side is smaller goes into a hash map, the rows stored or the keys asked for: a new
+  // player's store holds far fewer rows than a catalogue build asks for, a long-time player's
+  // more.
+  sqlite3_reset(count_);
+  const bool fewer_rows = sqlite3_step(count_) == SQLITE_ROW &&
+                          static_cast<std::size_t>(sqlite3_column_int64(count_, 0)) < keys.size();
+  sqlite3_reset(count_);
+  sqlite3_reset(scan_);
+  if (fewer_rows)
+    match_rows_map(keys, out);
+  else
+    match_keys_map(keys, out);
+  sqlite3_reset(scan_);
+  return out;
+}
+
+void PrefStore::match_rows_map(const std::vector<std::string>& keys, std::vector<std::optional<Value>>& out) const {
+  struct Row {
+    std::optional<Value> value;
+    bool unknown = false;
+    std::size_t taken = static_cast<std::size_t>(-1);  // the first answer it was moved into
+  };
+  std::unordered_map<std::string, Row> rows;
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(scan_)) == SQLITE_ROW) {
+    Row row;
+    row.value = row_value(scan_, row.unknown);
+    rows.emplace(std::string(row_key(scan_)), std::move(row));
+  }
+  if (rc != SQLITE_DONE) spdlog::warn("prefs: reading many keys failed: {}", sqlite3_errmsg(db_));
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    auto it = rows.find(keys[i]);
+    if (it == rows.end()) continue;
+    Row& row = it->second;
+    if (row.taken != static_cast<std::size_t>(-1)) {
+      out[i] = out[row.taken];  // a key asked for twice
+    } else {
+      if (row.unknown) spdlog::warn("prefs: key '{}' holds a value of an unknown form; reading the default", keys[i]);
+      out[i] = std::move(row.value);
+      row.taken = i;
+    }
+  }
+}
+
+void PrefStore::match_keys_map(const std::vector<std::string>& keys, std::vector<std::optional<Value>>& out) const {
+  std::unordered_map<std::string_view, std::size_t> first;  // key -> first index asking for it
+  first.reserve(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) first.emplace(keys[i], i);
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(scan_)) == SQLITE_ROW) {
+    auto it = first.find(row_key(scan_));
+    if (it == first.end()) continue;
+    bool unknown = false;
+    out[it->second] = row_value(scan_, unknown);
+    if (unknown) spdlog::warn("prefs: key '{}' holds a value of an unknown form; reading the default", it->first);
+  }
+  if (rc != SQLITE_DONE) spdlog::warn("prefs: reading many keys failed: {}", sqlite3_errmsg(db_));
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    if (std::size_t f = first.at(keys[i]); f != i) out[i] = out[f];  // a key asked for twice
 }
 
 bool PrefStore::has_key(std::string_view key) const { return load(key).has_value(); }

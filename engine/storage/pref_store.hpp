@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -43,6 +44,18 @@ class PrefStore {
 
   // The text under `key` (empty when it holds an integer); nullopt when absent. One lookup.
   std::optional<std::string> find_string(std::string_view key) const;
+
+  // Reads of many keys at once: one pass over the store instead of one query per key, for
+  // callers that read hundreds or thousands of values in one go. Entry i answers keys[i]:
+  // nullopt when absent (or of an unknown form); the typed views follow the single reads' rules.
+  struct Value {
+    bool is_integer = false;
+    std::int64_t integer = 0;
+    std::string text;
+    int as_int(int def) const;
+    bool as_bool(bool def) const { return is_integer ? integer != 0 : def; }
+  };
+  std::vector<std::optional<Value>> get_many(const std::vector<std::string>& keys) const;
 
   // Keys.
   bool has_key(std::string_view key) const;
@@ -82,6 +95,9 @@ class PrefStore {
   };
   std::optional<Stored> load(std::string_view key) const;
   bool put(std::string_view key, Kind kind, std::string_view text, std::int64_t integer);
+  // get_many's two ways over the scan: the rows in a map, or the keys in a map.
+  void match_rows_map(const std::vector<std::string>& keys, std::vector<std::optional<Value>>& out) const;
+  void match_keys_map(const std::vector<std::string>& keys, std::vector<std::optional<Value>>& out) const;
 
   std::filesystem::path file_;
   bool in_memory_ = false;
@@ -90,6 +106,8 @@ class PrefStore {
   sqlite3_stmt* select_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* erase_ = nullptr;
+  sqlite3_stmt* scan_ = nullptr;
+  sqlite3_stmt* count_ = nullptr;
 };
 
 }  // namespace engine

@@ -48,15 +48,17 @@ std::shared_ptr<void> keyed_mac(const std::array<std::uint8_t, 32>& key) {
   return std::shared_ptr<void>(ctx, [](void* p) { EVP_MAC_CTX_free(static_cast<EVP_MAC_CTX*>(p)); });
 }
 
-std::array<std::uint8_t, 32> mac_of(const std::shared_ptr<void>& keyed, std::string_view data) {
+// The MAC of the pieces one after another. Restarting a keyed HMAC context without a key keeps
+// its key (and the hashed key pads): no copy, no allocation per use.
+std::array<std::uint8_t, 32> mac_of(const std::shared_ptr<void>& keyed, std::initializer_list<std::string_view> pieces) {
   std::array<std::uint8_t, 32> out{};
   if (!keyed) return out;
-  EVP_MAC_CTX* c = EVP_MAC_CTX_dup(static_cast<EVP_MAC_CTX*>(keyed.get()));
+  auto* c = static_cast<EVP_MAC_CTX*>(keyed.get());
+  bool ok = EVP_MAC_init(c, nullptr, 0, nullptr) == 1;
+  for (std::string_view p : pieces)
+    ok = ok && EVP_MAC_update(c, reinterpret_cast<const unsigned char*>(p.data()), p.size()) == 1;
   std::size_t len = 0;
-  if (!c || EVP_MAC_update(c, reinterpret_cast<const unsigned char*>(data.data()), data.size()) != 1 ||
-      EVP_MAC_final(c, out.data(), &len, out.size()) != 1)
-    spdlog::error("secure prefs: HMAC failed");
-  EVP_MAC_CTX_free(c);
+  if (!ok || EVP_MAC_final(c, out.data(), &len, out.size()) != 1) spdlog::error("secure prefs: HMAC failed");
   return out;
 }
 
@@ -112,42 +114,59 @@ std::optional<Bytes> base64_decode(std::string_view in) {
   return out;
 }
 
-bool aes_ctr(const std::array<std::uint8_t, 32>& key, const std::uint8_t* iv, std::string_view in,
-             Bytes& out) {
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+// An AES-256-CTR context with the key set once (its key schedule is the costly part).
+std::shared_ptr<void> keyed_cipher(const std::array<std::uint8_t, 32>& key) {
+  EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-256-CTR", nullptr);
+  EVP_CIPHER_CTX* ctx = cipher ? EVP_CIPHER_CTX_new() : nullptr;
+  const bool ok = ctx && EVP_EncryptInit_ex(ctx, cipher, nullptr, key.data(), nullptr) == 1;
+  EVP_CIPHER_free(cipher);
+  if (!ok) {
+    spdlog::critical("secure prefs: AES-256-CTR is not available");
+    EVP_CIPHER_CTX_free(ctx);
+    return nullptr;
+  }
+  return std::shared_ptr<void>(ctx, [](void* p) { EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(p)); });
+}
+
+// Setting only the IV restarts the counter with the key kept.
+bool aes_ctr(const std::shared_ptr<void>& keyed, const std::uint8_t* iv, std::string_view in, Bytes& out) {
+  auto* ctx = static_cast<EVP_CIPHER_CTX*>(keyed.get());
   if (!ctx) return false;
   out.assign(in.size(), '\0');
   int len = 0;
-  bool ok = EVP_EncryptInit_ex(ctx, EVP_aes_256_ctr(), nullptr, key.data(), iv) == 1 &&
-            EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len,
-                              reinterpret_cast<const unsigned char*>(in.data()),
-                              static_cast<int>(in.size())) == 1;
-  EVP_CIPHER_CTX_free(ctx);
+  const bool ok = EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, iv) == 1 &&
+                  EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len,
+                                    reinterpret_cast<const unsigned char*>(in.data()),
+                                    static_cast<int>(in.size())) == 1;
   return ok && static_cast<std::size_t>(len) == in.size();
 }
 
-std::string tag_input(std::string_view key, std::string_view iv_and_ct) {
-  std::string m;
-  m.reserve(4 + key.size() + iv_and_ct.size());
-  auto n = static_cast<std::uint32_t>(key.size());
-  for (int s = 24; s >= 0; s -= 8) m.push_back(static_cast<char>((n >> s) & 0xff));
-  m.append(key);
-  m.append(iv_and_ct);
-  return m;
+// The tag covers be32(len(key)) || key || iv || ciphertext.
+std::array<std::uint8_t, 32> tag_of(const std::shared_ptr<void>& tag_mac, std::string_view key, std::string_view iv_and_ct) {
+  const auto n = static_cast<std::uint32_t>(key.size());
+  const char length[4] = {static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                          static_cast<char>(n)};
+  return mac_of(tag_mac, {std::string_view(length, 4), key, iv_and_ct});
 }
 
 }  // namespace
 
 PrefCodec::PrefCodec(const PrefSecret& secret) {
   name_mac_ = keyed_mac(hmac(secret.data(), secret.size(), "cadenza prefs: key names"));
-  enc_key_ = hmac(secret.data(), secret.size(), "cadenza prefs: value cipher");
+  auto enc_key = hmac(secret.data(), secret.size(), "cadenza prefs: value cipher");
+  cipher_ = keyed_cipher(enc_key);
+  OPENSSL_cleanse(enc_key.data(), enc_key.size());
   tag_mac_ = keyed_mac(hmac(secret.data(), secret.size(), "cadenza prefs: value tag"));
 }
 
 std::string PrefCodec::stored_key(std::string_view key) const {
-  auto h = mac_of(name_mac_, key);
-  std::string out = "#";  // appended, not "#" + ...: GCC 12 -O3 warns falsely on that form
-  out += hex(h.data(), 16);
+  auto h = mac_of(name_mac_, {key});
+  static const char* digits = "0123456789abcdef";
+  std::string out(33, '#');
+  for (std::size_t i = 0; i < 16; ++i) {
+    out[1 + 2 * i] = digits[h[i] >> 4];
+    out[2 + 2 * i] = digits[h[i] & 15];
+  }
   return out;
 }
 
@@ -159,9 +178,9 @@ std::string PrefCodec::encode(std::string_view key, Kind kind, std::string_view 
   plain.append(payload);
   Bytes body(reinterpret_cast<const char*>(iv), kIvSize);
   Bytes ct;
-  aes_ctr(enc_key_, iv, plain, ct);
+  aes_ctr(cipher_, iv, plain, ct);
   body += ct;
-  auto tag = mac_of(tag_mac_, tag_input(key, body));
+  auto tag = tag_of(tag_mac_, key, body);
   body.append(reinterpret_cast<const char*>(tag.data()), tag.size());
   return std::string(kPrefix) + base64_encode(body);
 }
@@ -172,10 +191,10 @@ std::optional<PrefCodec::Value> PrefCodec::decode(std::string_view key, std::str
   if (!body || body->size() < kIvSize + 1 + kTagSize) return std::nullopt;
   std::string_view all(*body);
   std::string_view signed_part = all.substr(0, all.size() - kTagSize);
-  auto want = mac_of(tag_mac_, tag_input(key, signed_part));
+  auto want = tag_of(tag_mac_, key, signed_part);
   if (CRYPTO_memcmp(want.data(), all.data() + signed_part.size(), kTagSize) != 0) return std::nullopt;
   Bytes plain;
-  if (!aes_ctr(enc_key_, reinterpret_cast<const std::uint8_t*>(all.data()), signed_part.substr(kIvSize),
+  if (!aes_ctr(cipher_, reinterpret_cast<const std::uint8_t*>(all.data()), signed_part.substr(kIvSize),
                plain))
     return std::nullopt;
   Kind kind = static_cast<Kind>(plain[0]);
@@ -188,9 +207,44 @@ SecurePrefStore::SecurePrefStore(PrefStore& base, const PrefSecret& secret) : ba
 std::optional<PrefCodec::Value> SecurePrefStore::read(std::string_view key) const {
   auto stored = base_.find_string(codec_.stored_key(key));
   if (!stored) return std::nullopt;
-  auto v = codec_.decode(key, *stored);
+  return decode_checked(key, *stored);
+}
+
+std::optional<PrefCodec::Value> SecurePrefStore::decode_checked(std::string_view key, std::string_view stored) const {
+  auto v = codec_.decode(key, stored);
   if (!v) spdlog::warn("secure prefs: stored value of '{}' failed its integrity check; reading the default", key);
   return v;
+}
+
+std::vector<std::optional<PrefCodec::Value>> SecurePrefStore::get_many(const std::vector<std::string>& keys) const {
+  std::vector<std::string> stored_keys;
+  stored_keys.reserve(keys.size());
+  for (const std::string& key : keys) stored_keys.push_back(codec_.stored_key(key));
+  auto stored = base_.get_many(stored_keys);
+  std::vector<std::optional<PrefCodec::Value>> out(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    if (stored[i]) out[i] = decode_checked(keys[i], stored[i]->is_integer ? std::string_view() : stored[i]->text);
+  return out;
+}
+
+namespace {
+std::optional<int> int_payload(const std::optional<PrefCodec::Value>& v) {
+  if (!v || v->kind != PrefCodec::Kind::Integer) return std::nullopt;
+  long long n = 0;
+  const std::string& p = v->payload;
+  auto r = std::from_chars(p.data(), p.data() + p.size(), n);
+  if (r.ec != std::errc() || r.ptr != p.data() + p.size() || n < std::numeric_limits<int>::min() ||
+      n > std::numeric_limits<int>::max())
+    return std::nullopt;
+  return static_cast<int>(n);
+}
+}  // namespace
+
+std::vector<int> SecurePrefStore::get_ints(const std::vector<std::string>& keys, int def) const {
+  auto values = get_many(keys);
+  std::vector<int> out(keys.size(), def);
+  for (std::size_t i = 0; i < keys.size(); ++i) out[i] = int_payload(values[i]).value_or(def);
+  return out;
 }
 
 std::string SecurePrefStore::get_string(std::string_view key, std::string_view def) const {
@@ -199,17 +253,7 @@ std::string SecurePrefStore::get_string(std::string_view key, std::string_view d
   return v->payload;
 }
 
-int SecurePrefStore::get_int(std::string_view key, int def) const {
-  auto v = read(key);
-  if (!v || v->kind != PrefCodec::Kind::Integer) return def;
-  long long n = 0;
-  const std::string& p = v->payload;
-  auto r = std::from_chars(p.data(), p.data() + p.size(), n);
-  if (r.ec != std::errc() || r.ptr != p.data() + p.size() || n < std::numeric_limits<int>::min() ||
-      n > std::numeric_limits<int>::max())
-    return def;
-  return static_cast<int>(n);
-}
+int SecurePrefStore::get_int(std::string_view key, int def) const { return int_payload(read(key)).value_or(def); }
 
 bool SecurePrefStore::set_string(std::string_view key, std::string_view value) {
   return base_.set_string(codec_.stored_key(key), codec_.encode(key, PrefCodec::Kind::Text, value));

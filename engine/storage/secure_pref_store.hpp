@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/storage/pref_store.hpp"
 
@@ -42,10 +43,11 @@ class PrefCodec {
   std::optional<Value> decode(std::string_view key, std::string_view stored) const;
 
  private:
-  std::array<std::uint8_t, 32> enc_key_{};
-  // HMAC contexts keyed once and copied per use (keying and algorithm lookup are the slow part).
+  // HMAC contexts keyed once and restarted per use (keying, copying and algorithm lookup are
+  // the slow part).
   std::shared_ptr<void> name_mac_;
   std::shared_ptr<void> tag_mac_;
+  std::shared_ptr<void> cipher_;  // AES-256-CTR, keyed once
 };
 
 class SecurePrefStore {
@@ -57,6 +59,12 @@ class SecurePrefStore {
   bool set_string(std::string_view key, std::string_view value);
   bool set_int(std::string_view key, int value);
 
+  // Reads of many keys at once (PrefStore::get_many): one pass over the store, each value's tag
+  // checked once. Entry i answers keys[i]; failed checks are logged and read as absent.
+  std::vector<std::optional<PrefCodec::Value>> get_many(const std::vector<std::string>& keys) const;
+  // The integers under `keys`, `def` where absent or not an integer.
+  std::vector<int> get_ints(const std::vector<std::string>& keys, int def) const;
+
   bool has_key(std::string_view key) const;
   void delete_key(std::string_view key);
   void save() { base_.save(); }
@@ -66,6 +74,7 @@ class SecurePrefStore {
 
  private:
   std::optional<PrefCodec::Value> read(std::string_view key) const;
+  std::optional<PrefCodec::Value> decode_checked(std::string_view key, std::string_view stored) const;
 
   PrefStore& base_;
   PrefCodec codec_;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <system_error>
+#include <unordered_set>
 
 #include "engine/assets/assets.hpp"
 #include "engine/core/engine.hpp"
@@ -118,69 +120,81 @@ bool MusicCenter::Playable(const MusicInfo& info) const {
   return true;
 }
 
-void MusicCenter::Place(const MusicInfoPtr& r, std::size_t p, bool addToCatalogue) {
-  MusicInfos[p] = r;
-  if (!addToCatalogue || r->Hidden() || MusicList_.contains(r->musicId) || !Playable(*r)) return;
+bool MusicCenter::Add(const MusicInfoPtr& r, int orderNumber) {
+  if (r->Hidden() || MusicList_.contains(r->musicId) || !Playable(*r)) return false;
   r->FixChartAddress();
   MusicList_.add(r->musicId, r);
-  r->InitMusicData(prefs_, secure_);
-  if (p == 0) newPlayerMusicName = r->musicId;
-  r->orderNumber = static_cast<int>(p);
+  if (orderNumber == 0) newPlayerMusicName = r->musicId;
+  r->orderNumber = orderNumber;
+  return true;
 }
 
-void MusicCenter::InitLoadingInfo(std::string_view catalogueText, std::function<void()> callback) {
+void MusicCenter::PlaceListed(const std::string& stored) {
+  std::vector<std::string> pieces;
+  for (std::size_t start = 0;;) {
+    std::size_t comma = stored.find(',', start);
+    pieces.push_back(stored.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  std::unordered_map<std::string, MusicInfoPtr> byId;
+  for (auto it = infos.rbegin(); it != infos.rend(); ++it) byId[(*it)->musicId] = *it;  // first wins
+  std::set<std::string> listed(pieces.begin(), pieces.end());
+  std::size_t p = 0;
+  const std::size_t total = infos.size();
+  // The position advances whether or not the record joins the catalogue.
+  const auto place = [&](const MusicInfoPtr& r) {
+    MusicInfos[p] = r;
+    Add(r, static_cast<int>(p));
+    ++p;
+  };
+  for (const std::string& piece : pieces) {
+    if (p >= total) break;
+    auto found = piece.size() == 5 ? byId.find(piece) : byId.end();
+    if (found != byId.end()) place(found->second);
+  }
+  for (const MusicInfoPtr& r : infos) {
+    if (p >= total) break;
+    if (!listed.count(r->musicId)) place(r);
+  }
+}
+
+void MusicCenter::PlaceInFileOrder() {
+  int n = 0;
+  for (const MusicInfoPtr& r : MusicInfos)
+    if (Add(r, n)) ++n;
+}
+
+void MusicCenter::CreateLoaders() {
   ClipLoader_ = std::make_unique<ClipLoader>(dataDir_);
   CoverLoader_ = std::make_unique<CoverLoader>(dataDir_);
   MusicJsonLoader_ = std::make_unique<MusicJsonLoader>(dataDir_);
   ClipLoader_->onLoaded = [this](const std::string& id) { SetUseTime(id); };
   ClipLoader_->isInUse = [this](const std::string& id) {
     auto it = clipInfos.find(id);
-    return it != clipInfos.end() && IsUse(it->second);
+    return it != clipInfos.end() && IsUse(it->second, SelectedMusicId());
   };
+}
 
+void MusicCenter::InitLoadingInfo(std::string_view catalogueText, std::function<void()> callback) {
+  CreateLoaders();
+  // One parse: the array in play order and the list in file order hold the same records.
   MusicInfos = ParseMusicInfos(catalogueText);
-  infos = ParseMusicInfos(catalogueText);
+  infos = MusicInfos;
   MusicList_.clear();
   searchMusicInfoList.clear();
 
   // Building reads and writes every song's stored values: one transaction, one disk sync.
   std::optional<engine::PrefStore::Batch> batch(std::in_place, prefs());
   const std::string stored = prefs().get_string("music_list", "");
-  if (!stored.empty()) {
-    std::vector<std::string> pieces;
-    for (std::size_t start = 0;;) {
-      std::size_t comma = stored.find(',', start);
-      pieces.push_back(stored.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
-    std::unordered_map<std::string, MusicInfoPtr> byId;
-    for (auto it = infos.rbegin(); it != infos.rend(); ++it) byId[(*it)->musicId] = *it;  // first wins
-    std::set<std::string> listed(pieces.begin(), pieces.end());
-    std::size_t p = 0;
-    const std::size_t total = infos.size();
-    for (const std::string& piece : pieces) {
-      if (p >= total) break;
-      auto found = piece.size() == 5 ? byId.find(piece) : byId.end();
-      if (found == byId.end()) continue;
-      Place(found->second, p++, true);
-    }
-    for (const MusicInfoPtr& r : infos) {
-      if (p >= total) break;
-      if (listed.count(r->musicId)) continue;
-      Place(r, p++, true);
-    }
-  } else {
-    int n = 0;
-    for (const MusicInfoPtr& r : MusicInfos) {
-      if (r->Hidden() || MusicList_.contains(r->musicId) || !Playable(*r)) continue;
-      r->FixChartAddress();
-      MusicList_.add(r->musicId, r);
-      r->InitMusicData(prefs_, secure_);
-      if (n == 0) newPlayerMusicName = r->musicId;
-      r->orderNumber = n++;
-    }
-  }
+  if (!stored.empty())
+    PlaceListed(stored);
+  else
+    PlaceInFileOrder();
+  std::vector<MusicInfoPtr> added;
+  added.reserve(MusicList_.size());
+  for (const auto& [id, info] : MusicList_) added.push_back(info);
+  InitMusicData(added, prefs_, secure_);
   if (!newPlayerMusicName.empty() && hooks.SetNewPlayerMusicName) hooks.SetNewPlayerMusicName(newPlayerMusicName);
 
   for (const auto& [id, info] : MusicList_) searchMusicInfoList.push_back(id);
@@ -206,9 +220,16 @@ void MusicCenter::CreateCoverInfos() {
 void MusicCenter::CreateClipInfos() {
   clipInfos.clear();
   const std::string base = ContentBaseUrl();
+  // The cache folder is listed once; asking the file system about every song's file costs a call
+  // per song, and only cached files matter to the loader.
+  std::unordered_set<std::string> cached;
+  const std::string folder = dataDir_.string() + std::string(kClipCacheFolder);
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    cached.insert(folder + it->path().filename().string());
   for (const auto& [id, info] : MusicList_) {
     MusicClipInfo clip(*info, AALabel, dataDir_, base);
-    if (ClipLoader_) ClipLoader_->CheckInfoFile(clip);
+    if (ClipLoader_ && cached.count(clip.CachePath)) ClipLoader_->CheckInfoFile(clip);
     clipInfos[id] = std::move(clip);
   }
 }
@@ -278,12 +299,18 @@ void MusicCenter::OpenSmartRelease() {
 void MusicCenter::ReleaseCheck() {
   if (relese_clipInfos.empty())
     for (const auto& [id, info] : clipInfos) relese_clipInfos.push_back(info);
+  const std::string selected = SelectedMusicId();  // once per pass, not once per song
   for (const MusicClipInfo& info : relese_clipInfos)
-    if (!IsUse(info) && NeedRelease(info.MusicId)) Release(info.MusicId);
+    if (!IsUse(info, selected) && NeedRelease(info.MusicId)) Release(info.MusicId);
 }
 
-bool MusicCenter::IsUse(const MusicClipInfo& info) const {
-  std::string selected = hooks.SelectedMusic ? hooks.SelectedMusic() : prefs().get_string("SelectedMusic", "");
+std::string MusicCenter::SelectedMusicId() const {
+  return hooks.SelectedMusic ? hooks.SelectedMusic() : prefs().get_string("SelectedMusic", "");
+}
+
+bool MusicCenter::IsUse(const MusicClipInfo& info) const { return IsUse(info, SelectedMusicId()); }
+
+bool MusicCenter::IsUse(const MusicClipInfo& info, const std::string& selected) const {
   if (info.MusicId == selected) return true;
   for (const auto& check : hooks.InUse)
     if (check && check(info.MusicId)) return true;

@@ -86,7 +86,7 @@ class MusicCenter {
   std::map<std::string, MusicClipInfo> clipInfos;
   std::map<std::string, MusicJsonInfo> jsonInfos;
   std::vector<MusicInfoPtr> MusicInfos;                       // every record, play order
-  std::vector<MusicInfoPtr> infos;                            // every record, file order
+  std::vector<MusicInfoPtr> infos;                            // every record, file order (the same records)
   std::unique_ptr<NextSongSelector> NextSongSelector_;
 
   // Clip release.
@@ -126,6 +126,8 @@ class MusicCenter {
   // Clip release.
   void OpenSmartRelease();
   bool IsUse(const MusicClipInfo& info) const;
+  // The same with the selected song's id already read.
+  bool IsUse(const MusicClipInfo& info, const std::string& selectedMusic) const;
   bool NeedRelease(const std::string& id) const;
   bool TryGetClipLastUseTime(const std::string& id, double& time) const;
   void SetUseTime(const std::string& id);
@@ -140,8 +142,14 @@ class MusicCenter {
   std::string newPlayerMusicName;
 
  private:
-  void Place(const MusicInfoPtr& record, std::size_t position, bool addToCatalogue);
+  void CreateLoaders();
+  // Play order from the stored list, or the file order; either way records join MusicList_.
+  void PlaceListed(const std::string& storedList);
+  void PlaceInFileOrder();
+  // Adds a visible, playable record not yet in the list, at `orderNumber`; false otherwise.
+  bool Add(const MusicInfoPtr& record, int orderNumber);
   bool Playable(const MusicInfo& info) const;
+  std::string SelectedMusicId() const;
   void StopRelease();
 
   engine::PrefStore* prefs_;

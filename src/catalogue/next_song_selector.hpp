@@ -21,7 +21,8 @@ class NextSongSelector {
   // (getStillLocker) or has no score yet (otherwise). None: "AllSongsComplete" when
   // getStillLocker, else a random song of the list ("" for an empty list).
   std::string GetNextSong(const std::string& musicId, bool getStillLocker);
-  // Every id inserted at a random position among those already placed (never at the end).
+  // The list as if every id were inserted at a random position among those already placed
+  // (never at the end): the first id last, the others in uniformly random order. Linear time.
   std::vector<std::string> RandomSongList();
 
  private:

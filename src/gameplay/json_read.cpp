@@ -1,7 +1,5 @@
 #include "src/gameplay/json_read.hpp"
 
-#include <simdjson.h>
-
 #include <charconv>
 #include <cmath>
 #include <fmt/format.h>
@@ -12,6 +10,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/storage/atomic_file.hpp"
 #include "engine/storage/data_dir.hpp"
+#include "src/core/json_ondemand.hpp"
 
 namespace cadenza {
 
@@ -83,26 +82,6 @@ struct Element {
   Member time, pressKey, index, style;
 };
 
-// The member name as written when it holds no escape (the usual case: nothing is copied), else
-// unescaped.
-error_code MemberName(od::field& field, std::string_view& out) {
-  const char* raw = field.key().raw();
-  std::size_t n = 0;
-  while (raw[n] != '"' && raw[n] != '\\') ++n;
-  if (raw[n] == '"') {
-    out = std::string_view(raw, n);
-    return SUCCESS;
-  }
-  return field.unescaped_key().get(out);
-}
-
-// The parser and a padded copy of the text, kept per thread: once they have grown to the largest
-// chart seen, a parse allocates nothing but the result list.
-struct Scratch {
-  od::parser parser;
-  std::string padded;
-};
-
 // One parse of one chart text. The reading goes on to the end of the text after the first
 // element that breaks a chart rule, so that malformed JSON anywhere is reported as such first.
 class ChartParser {
@@ -121,9 +100,7 @@ class ChartParser {
   error_code ReadElements(od::array elements, std::size_t text_size);
   error_code ReadElement(od::value value, std::size_t i);
   error_code ReadMember(od::value value, Member& m);
-  error_code Skip(od::value value);
   error_code SkipDocument();
-  error_code CheckEnd();
   // Applies the chart rules to one element; a message when it breaks one.
   std::optional<std::string> Place(const Element& e, std::size_t i);
 
@@ -136,13 +113,7 @@ class ChartParser {
 
 engine::Result<engine::Unit> ChartParser::Parse(std::string_view text) {
   out_.clear();
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte order mark
-  thread_local Scratch scratch;
-  if (scratch.padded.size() < text.size() + simdjson::SIMDJSON_PADDING)
-    scratch.padded.resize(text.size() + simdjson::SIMDJSON_PADDING);
-  text.copy(scratch.padded.data(), text.size());
-  const simdjson::padded_string_view input(scratch.padded.data(), text.size(), scratch.padded.size());
-  if (error_code e = scratch.parser.iterate(input).get(doc_)) return Invalid(e);
+  if (error_code e = json::Iterate(text, doc_)) return Invalid(e);
 
   od::json_type type;
   if (error_code e = doc_.type().get(type)) return Invalid(e);
@@ -153,7 +124,7 @@ engine::Result<engine::Unit> ChartParser::Parse(std::string_view text) {
   od::array elements;
   if (error_code e = doc_.get_array().get(elements)) return Invalid(e);
   if (error_code e = ReadElements(elements, text.size())) return Invalid(e);
-  if (error_code e = CheckEnd()) return Invalid(e);
+  if (error_code e = json::CheckEnd(doc_)) return Invalid(e);
   if (broken_) return Fail(std::move(*broken_));
   return engine::Unit{};
 }
@@ -176,7 +147,7 @@ error_code ChartParser::ReadElement(od::value value, std::size_t i) {
   if (error_code e = value.type().get(type)) return e;
   if (broken_ || type != od::json_type::object) {
     if (!broken_) broken_ = fmt::format("chart element {} is not an object", i);
-    return Skip(value);
+    return json::SkipValue(value);
   }
   od::object object;
   if (error_code e = value.get_object().get(object)) return e;
@@ -185,7 +156,7 @@ error_code ChartParser::ReadElement(od::value value, std::size_t i) {
     od::field field;
     std::string_view key;
     if (error_code e = std::move(item).get(field)) return e;
-    if (error_code e = MemberName(field, key)) return e;
+    if (error_code e = json::MemberName(field, key)) return e;
     od::value member = field.value();
     // A key given twice counts with its last value.
     Member* m = key == "time"       ? &element.time
@@ -193,7 +164,7 @@ error_code ChartParser::ReadElement(od::value value, std::size_t i) {
                 : key == "index"    ? &element.index
                 : key == "style"    ? &element.style
                                     : nullptr;
-    if (error_code e = m ? ReadMember(member, *m) : Skip(member)) return e;
+    if (error_code e = m ? ReadMember(member, *m) : json::SkipValue(member)) return e;
   }
   broken_ = Place(element, i);
   return SUCCESS;
@@ -213,48 +184,11 @@ error_code ChartParser::ReadMember(od::value value, Member& m) {
   }
   // Any other value has no text form; its JSON text is kept for the message.
   const char* start = token.data();
-  if (error_code e = Skip(value)) return e;
+  if (error_code e = json::SkipValue(value)) return e;
   const char* end = nullptr;
   if (doc_.current_location().get(end) != SUCCESS) end = token.data() + token.size();
   m.json = trim(std::string_view(start, static_cast<std::size_t>(end - start)));
   return SUCCESS;
-}
-
-// Reads a value whole, so that what the chart does not use is still checked as JSON.
-error_code ChartParser::Skip(od::value value) {
-  od::json_type type;
-  if (error_code e = value.type().get(type)) return e;
-  switch (type) {
-    case od::json_type::array: {
-      od::array array;
-      if (error_code e = value.get_array().get(array)) return e;
-      for (auto item : array) {
-        od::value v;
-        if (error_code e = item.get(v)) return e;
-        if (error_code e = Skip(v)) return e;
-      }
-      return SUCCESS;
-    }
-    case od::json_type::object: {
-      od::object object;
-      if (error_code e = value.get_object().get(object)) return e;
-      for (auto field : object) {
-        std::string_view key;
-        od::value v;
-        if (error_code e = field.unescaped_key().get(key)) return e;
-        if (error_code e = field.value().get(v)) return e;
-        if (error_code e = Skip(v)) return e;
-      }
-      return SUCCESS;
-    }
-    case od::json_type::number: return value.get_number().error();
-    case od::json_type::string: return value.get_string().error();
-    case od::json_type::boolean: return value.get_bool().error();
-    case od::json_type::null: break;
-  }
-  bool null = false;
-  if (error_code e = value.is_null().get(null)) return e;
-  return null ? SUCCESS : simdjson::INCORRECT_TYPE;
 }
 
 // The whole document when it is not an array: only so that malformed JSON reads as such.
@@ -268,7 +202,7 @@ error_code ChartParser::SkipDocument() {
     for (auto field : object) {
       std::string_view key;
       od::value v;
-      if ((e = field.unescaped_key().get(key)) || (e = field.value().get(v)) || (e = Skip(v))) return e;
+      if ((e = field.unescaped_key().get(key)) || (e = field.value().get(v)) || (e = json::SkipValue(v))) return e;
     }
   } else if (type == od::json_type::number) {
     e = doc_.get_number().error();
@@ -280,14 +214,7 @@ error_code ChartParser::SkipDocument() {
     bool null = false;
     if (!(e = doc_.is_null().get(null)) && !null) e = simdjson::INCORRECT_TYPE;
   }
-  return e ? e : CheckEnd();
-}
-
-// Nothing may follow the top-level value.
-error_code ChartParser::CheckEnd() {
-  const char* rest = nullptr;
-  if (doc_.current_location().get(rest) == simdjson::OUT_OF_BOUNDS) return SUCCESS;
-  return simdjson::TRAILING_CONTENT;
+  return e ? e : json::CheckEnd(doc_);
 }
 
 std::optional<std::string> ChartParser::Place(const Element& e, std::size_t i) {

@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <nlohmann/json.hpp>
+#include <fmt/format.h>
 
 #include "engine/storage/storage.hpp"
+#include "src/core/json_ondemand.hpp"
 #include "src/music/search_fold.hpp"
 
 namespace cadenza {
@@ -44,13 +45,29 @@ void MusicData::SetStarNum(int value) { SetIfLarger(starNum, "starNum", value); 
 void MusicData::SetFinishNum(int value) { SetIfLarger(finishNum, "finishNum", value); }
 void MusicData::SetPlayNum(int value) { SetIfLarger(playNum, "playNum", value); }
 
-void MusicData::ReadAll() {
-  IsUnlock();
-  IsLike();
-  Score();
-  StarNum();
-  FinishNum();
-  PlayNum();
+void MusicData::ReadAll() { ReadAll({this}); }
+
+void MusicData::ReadAll(const std::vector<MusicData*>& records) {
+  if (records.empty()) return;
+  static constexpr const char* kBools[] = {"unLockState", "isLike"};
+  static constexpr const char* kInts[] = {"totalPoint", "starNum", "finishNum", "playNum"};
+  std::vector<std::string> boolKeys, intKeys;
+  boolKeys.reserve(records.size() * std::size(kBools));
+  intKeys.reserve(records.size() * std::size(kInts));
+  for (const MusicData* r : records) {
+    for (const char* suffix : kBools) boolKeys.push_back(r->MusicId + suffix);
+    for (const char* suffix : kInts) intKeys.push_back(r->MusicId + suffix);
+  }
+  const auto bools = records.front()->prefs().get_many(boolKeys);
+  const auto ints = records.front()->secure().get_ints(intKeys, 0);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    MusicData& r = *records[i];
+    const auto flag = [&](std::size_t k) { return bools[i * 2 + k] ? bools[i * 2 + k]->as_bool(false) : false; };
+    r.isUnlock = flag(0);
+    r.isLike = flag(1);
+    const int* n = &ints[i * 4];
+    r.score = n[0], r.starNum = n[1], r.finishNum = n[2], r.playNum = n[3];
+  }
 }
 
 // Catalogue record.
@@ -77,12 +94,21 @@ bool MusicInfo::Contain(std::string_view text) const {
   return FoldedContains(musicName, needle) || FoldedContains(singerName, needle);
 }
 
-void MusicInfo::InitMusicData(engine::PrefStore* prefs, engine::SecurePrefStore* secure) {
+void MusicInfo::CreateMusicData(engine::PrefStore* prefs, engine::SecurePrefStore* secure) {
   musicData = std::make_unique<MusicData>(musicId, prefs, secure);
   MusicUnlockType type = UnlockType();
   if (type == MusicUnlockType::None || (type == MusicUnlockType::Coin && UnlockCost() <= 0))
     musicData->SetIsUnlock(true);
-  musicData->ReadAll();
+}
+
+void InitMusicData(const std::vector<MusicInfoPtr>& records, engine::PrefStore* prefs, engine::SecurePrefStore* secure) {
+  std::vector<MusicData*> data;
+  data.reserve(records.size());
+  for (const MusicInfoPtr& r : records) {
+    r->CreateMusicData(prefs, secure);
+    data.push_back(r->musicData.get());
+  }
+  MusicData::ReadAll(data);
 }
 
 void MusicInfo::FixChartAddress() {
@@ -97,62 +123,111 @@ bool MusicInfo::Hidden() const { return !IsBlank(ex_show); }
 
 namespace {
 
-void read_text(const nlohmann::json& obj, const char* key, std::string& out, std::size_t index) {
-  auto it = obj.find(key);
-  if (it == obj.end() || it->is_null()) return;
-  if (it->is_string()) {
-    out = it->get<std::string>();
-  } else if (it->is_number_integer()) {
-    // A number where text is expected (e.g. unlockCost 30) is still meant as that number.
-    out = std::to_string(it->get<long long>());
-  } else {
-    spdlog::warn("catalogue record {}: \"{}\" is not text; default kept", index, key);
+namespace od = simdjson::ondemand;
+using simdjson::error_code;
+using simdjson::SUCCESS;
+
+constexpr std::pair<std::string_view, std::string MusicInfo::*> kTextFields[] = {
+    {"musicId", &MusicInfo::musicId},
+    {"musicName", &MusicInfo::musicName},
+    {"singerName", &MusicInfo::singerName},
+    {"coverFile", &MusicInfo::coverFile},
+    {"style", &MusicInfo::style},
+    {"musicFile", &MusicInfo::musicFile},
+    {"unlockType", &MusicInfo::unlockType},
+    {"unlockCost", &MusicInfo::unlockCost},
+    {"ex_show", &MusicInfo::ex_show},
+    {"ex_listen", &MusicInfo::ex_listen},
+    {"ex_tag1_genre", &MusicInfo::ex_tag1_genre},
+    {"ex_tag2_speed", &MusicInfo::ex_tag2_speed},
+    {"ex_tag3_scene", &MusicInfo::ex_tag3_scene},
+    {"ex_tag4_mood", &MusicInfo::ex_tag4_mood},
+    {"ex_tag5_language", &MusicInfo::ex_tag5_language},
+    {"ex_ItemId", &MusicInfo::ex_ItemId},
+    {"ex_copyright", &MusicInfo::ex_copyright},
+    {"json_qvdr", &MusicInfo::json_qvdr},
+    {"ex_level", &MusicInfo::ex_level},
+    {"ex_state", &MusicInfo::ex_state},
+};
+
+// What a catalogue read notes on its way; logged only when the whole text is valid JSON.
+using Notes = std::vector<std::string>;
+
+// A text field: text as it is; an integer (e.g. unlockCost 30) still meant as that number; null
+// keeps the default; anything else is noted and keeps the default.
+error_code read_text(od::value value, std::string& out, std::string_view key, std::size_t index, Notes& notes) {
+  od::json_type type;
+  if (error_code e = value.type().get(type)) return e;
+  if (type == od::json_type::string) {
+    std::string_view text;
+    if (error_code e = value.get_string().get(text)) return e;
+    out.assign(text);
+    return SUCCESS;
   }
+  if (type == od::json_type::number) {
+    std::int64_t i = 0;
+    std::uint64_t u = 0;
+    if (value.get_int64().get(i) == SUCCESS) return out = std::to_string(i), SUCCESS;
+    if (value.get_uint64().get(u) == SUCCESS) return out = std::to_string(u), SUCCESS;
+  }
+  if (error_code e = json::SkipValue(value)) return e;
+  if (type != od::json_type::null)
+    notes.push_back(fmt::format("catalogue record {}: \"{}\" is not text; default kept", index, key));
+  return SUCCESS;
+}
+
+error_code read_record(od::value value, std::size_t index, std::vector<MusicInfoPtr>& out, Notes& notes) {
+  od::json_type type;
+  if (error_code e = value.type().get(type)) return e;
+  if (type != od::json_type::object) {
+    notes.push_back(fmt::format("catalogue record {} is not an object; skipped", index));
+    return json::SkipValue(value);
+  }
+  od::object object;
+  if (error_code e = value.get_object().get(object)) return e;
+  auto info = std::make_shared<MusicInfo>();
+  for (auto item : object) {
+    od::field field;
+    std::string_view key;
+    if (error_code e = std::move(item).get(field)) return e;
+    if (error_code e = json::MemberName(field, key)) return e;
+    auto it = std::find_if(std::begin(kTextFields), std::end(kTextFields), [&](const auto& f) { return f.first == key; });
+    error_code e = it == std::end(kTextFields) ? json::SkipValue(field.value())
+                                               : read_text(field.value(), (*info).*(it->second), it->first, index, notes);
+    if (e) return e;
+  }
+  if (info->musicId.empty()) {
+    notes.push_back(fmt::format("catalogue record {} has no musicId; skipped", index));
+    return SUCCESS;
+  }
+  out.push_back(std::move(info));
+  return SUCCESS;
+}
+
+error_code read_records(std::string_view text, std::vector<MusicInfoPtr>& out, Notes& notes) {
+  od::document doc;
+  od::array records;
+  if (error_code e = json::Iterate(text, doc)) return e;
+  if (error_code e = doc.get_array().get(records)) return e;
+  std::size_t index = 0;
+  for (auto item : records) {
+    od::value value;
+    if (error_code e = item.get(value)) return e;
+    if (error_code e = read_record(value, index++, out, notes)) return e;
+  }
+  return json::CheckEnd(doc);
 }
 
 }  // namespace
 
 std::vector<MusicInfoPtr> ParseMusicInfos(std::string_view text) {
   std::vector<MusicInfoPtr> out;
-  nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_array()) {
-    spdlog::error("catalogue file is not a JSON array; the catalogue is empty");
-    return out;
+  Notes notes;
+  if (error_code e = read_records(text, out, notes)) {
+    spdlog::error("catalogue file is not a JSON array; the catalogue is empty ({})", simdjson::error_message(e));
+    return {};
   }
-  out.reserve(doc.size());
-  for (std::size_t i = 0; i < doc.size(); ++i) {
-    const nlohmann::json& obj = doc[i];
-    if (!obj.is_object()) {
-      spdlog::warn("catalogue record {} is not an object; skipped", i);
-      continue;
-    }
-    auto info = std::make_shared<MusicInfo>();
-    read_text(obj, "musicId", info->musicId, i);
-    read_text(obj, "musicName", info->musicName, i);
-    read_text(obj, "singerName", info->singerName, i);
-    read_text(obj, "coverFile", info->coverFile, i);
-    read_text(obj, "style", info->style, i);
-    read_text(obj, "musicFile", info->musicFile, i);
-    read_text(obj, "unlockType", info->unlockType, i);
-    read_text(obj, "unlockCost", info->unlockCost, i);
-    read_text(obj, "ex_show", info->ex_show, i);
-    read_text(obj, "ex_listen", info->ex_listen, i);
-    read_text(obj, "ex_tag1_genre", info->ex_tag1_genre, i);
-    read_text(obj, "ex_tag2_speed", info->ex_tag2_speed, i);
-    read_text(obj, "ex_tag3_scene", info->ex_tag3_scene, i);
-    read_text(obj, "ex_tag4_mood", info->ex_tag4_mood, i);
-    read_text(obj, "ex_tag5_language", info->ex_tag5_language, i);
-    read_text(obj, "ex_ItemId", info->ex_ItemId, i);
-    read_text(obj, "ex_copyright", info->ex_copyright, i);
-    read_text(obj, "json_qvdr", info->json_qvdr, i);
-    read_text(obj, "ex_level", info->ex_level, i);
-    read_text(obj, "ex_state", info->ex_state, i);
-    if (info->musicId.empty()) {
-      spdlog::warn("catalogue record {} has no musicId; skipped", i);
-      continue;
-    }
-    out.push_back(std::move(info));
-  }
+  for (const std::string& note : notes) spdlog::warn("{}", note);
   return out;
 }
 

@@ -47,6 +47,8 @@ class MusicData {
 
   // Reads all six fields.
   void ReadAll();
+  // Reads all six fields of every record (all on the same stores) in one pass over each store.
+  static void ReadAll(const std::vector<MusicData*>& records);
 
  private:
   engine::PrefStore& prefs() const;
@@ -88,13 +90,18 @@ class MusicInfo {
   // Title or artist contains the text, both folded for search (case and accents ignored).
   bool Contain(std::string_view text) const;
   // Creates musicData; a free song (None, or Coin costing 0 or less) is stored as unlocked first.
-  void InitMusicData(engine::PrefStore* prefs = nullptr, engine::SecurePrefStore* secure = nullptr);
+  // The fields are read by ReadAll, for every new record at once.
+  void CreateMusicData(engine::PrefStore* prefs = nullptr, engine::SecurePrefStore* secure = nullptr);
   // Cuts a chart address ending ".json.json" to end in ".json".
   void FixChartAddress();
   bool Hidden() const;  // `ex_show` not blank
 };
 
 using MusicInfoPtr = std::shared_ptr<MusicInfo>;
+
+// Creates the musicData of every record and reads their fields in one pass over each store.
+void InitMusicData(const std::vector<MusicInfoPtr>& records, engine::PrefStore* prefs = nullptr,
+                   engine::SecurePrefStore* secure = nullptr);
 
 // The catalogue file: a JSON array of objects keyed by the field names. Absent keys keep the
 // default; a value of the wrong kind is logged and keeps the default; an element that is not an

@@ -197,3 +197,28 @@ TEST_F(PrefStoreTest, CommittedWritesSurviveSigkill) {
     EXPECT_EQ(logged().find("integrity"), std::string::npos) << logged();
   }
 }
+
+// Both ways of matching keys and rows: more keys asked than rows stored, and fewer.
+TEST_F(PrefStoreTest, ManyKeysAtOnceAnswerAsSingleReadsDo) {
+  auto store = PrefStore::open(dir / "prefs.db");
+  for (int i = 0; i < 6; ++i) store->set_int("n" + std::to_string(i), i * 10);
+  store->set_string("t", "text");
+  store->set_bool("b", true);
+  const std::vector<std::vector<std::string>> asks = {
+      {"n0", "t", "missing", "n0", "b", "n5", "x1", "x2", "x3", "x4", "x5", "x6"},  // more keys than rows
+      {"n3", "t", "missing", "n3"},                                                // fewer
+  };
+  for (const auto& keys : asks) {
+    const auto got = store->get_many(keys);
+    ASSERT_EQ(got.size(), keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const std::string& k = keys[i];
+      ASSERT_EQ(got[i].has_value(), store->has_key(k)) << k;
+      if (!got[i]) continue;
+      EXPECT_EQ(got[i]->as_int(-7), store->get_int(k, -7)) << k;
+      EXPECT_EQ(got[i]->as_bool(false), store->get_bool(k, false)) << k;
+      EXPECT_EQ(got[i]->is_integer ? std::string() : got[i]->text, store->get_string(k, "")) << k;
+    }
+  }
+  EXPECT_TRUE(store->get_many({}).empty());
+}

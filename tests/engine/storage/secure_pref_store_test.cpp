@@ -154,3 +154,21 @@ TEST_F(SecurePrefStoreTest, SecretFromSettingOrFile) {
   EXPECT_EQ(engine::load_pref_secret(dir), c);
   EXPECT_EQ(logged().find(hex), std::string::npos) << "secrets are not logged";
 }
+
+TEST_F(SecurePrefStoreTest, ManyKeysAtOnceCheckEveryValue) {
+  secure->set_int("coinNum", 500);
+  secure->set_int("starNum", 9);
+  secure->set_string("userName", "Ana");
+  secure->set_int("broken", 3);
+  std::string damaged = stored("broken");
+  damaged[10] = damaged[10] == 'A' ? 'B' : 'A';
+  restore("broken", damaged);
+  log.str("");
+  EXPECT_EQ(secure->get_ints({"coinNum", "missing", "userName", "broken", "starNum", "coinNum"}, -1),
+            (std::vector<int>{500, -1, -1, -1, 9, 500}));
+  EXPECT_NE(logged().find("stored value of 'broken' failed its integrity check"), std::string::npos) << logged();
+  const auto values = secure->get_many({"userName", "missing"});
+  ASSERT_TRUE(values[0].has_value());
+  EXPECT_EQ(values[0]->payload, "Ana");
+  EXPECT_FALSE(values[1].has_value());
+}

@@ -145,6 +145,22 @@ TEST_F(MusicCenterTest, BadCatalogueContentIsLoggedAndLeftOut) {
   EXPECT_TRUE(log.contains("catalogue file is not a JSON array"));
 }
 
+TEST_F(MusicCenterTest, MalformedJsonAnywhereEmptiesTheCatalogueWithNoRecordNotes) {
+  const char* texts[] = {
+      R"([{"musicId":"EN001","musicFile":"bgm/EN001.mp3","json_qvdr":"json/EN001.json","ex_level":true}, {"x": tru}])",
+      R"([{"musicId":"EN001","musicFile":"bgm/EN001.mp3","json_qvdr":"json/EN001.json","ex_level":true}] [])",
+      R"({"musicId":"EN001"})",
+  };
+  for (const char* text : texts) {
+    test::LogCapture log;
+    MusicCenter center(prefs.get(), &secure, dir.path());
+    center.InitLoadingInfo(text, nullptr);
+    EXPECT_TRUE(center.MusicList_.empty()) << text;
+    EXPECT_TRUE(log.contains("catalogue file is not a JSON array")) << text;
+    EXPECT_FALSE(log.contains("is not text")) << "notes of a text that did not parse: " << log.text();
+  }
+}
+
 TEST_F(MusicCenterTest, HooksRunWhenTheCatalogueIsBuilt) {
   MusicCenter center(prefs.get(), &secure, dir.path());
   int cleared = 0;

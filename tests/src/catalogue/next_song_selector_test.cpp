@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "tests/src/catalogue/catalogue_fixture.hpp"
@@ -64,6 +65,20 @@ TEST_F(NextSongTest, ShuffledListHoldsEveryIdAndTheFirstAlwaysEndsLast) {
     firsts.insert(list.front());
   }
   EXPECT_GT(firsts.size(), 1u);  // it does shuffle
+}
+
+TEST_F(NextSongTest, ShuffledOrdersOfTheOthersAreEquallyLikely) {
+  // 60,000 lists from one seed: each of the 6 orders of A0002..A0004 is expected 10,000 times
+  // (standard deviation about 91). A biased shuffle, such as swapping with any position, gives
+  // some orders 11,111 times.
+  NextSongSelector selector = Selector(11);
+  std::map<std::vector<std::string>, int> counts;
+  for (int i = 0; i < 60000; ++i) ++counts[selector.RandomSongList()];
+  ASSERT_EQ(counts.size(), 6u);
+  for (const auto& [order, n] : counts) {
+    EXPECT_EQ(order.back(), "A0001");
+    EXPECT_NEAR(n, 10000, 450) << order[0] << "," << order[1] << "," << order[2];
+  }
 }
 
 }  // namespace
