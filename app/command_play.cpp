@@ -18,6 +18,7 @@
 
 #include "app/commands.hpp"
 #include "app/data_folder.hpp"
+#include "app/window_loop.hpp"
 #include "engine/assets/content_pack.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/device/device.hpp"
@@ -45,7 +46,7 @@ struct PlayCommandOptions {
   bool new_player = false;
   int songs_today = 3;
   std::vector<std::string> shots;  // "SEC=FILE": song clock seconds (or "coin") and a PNG
-  int width = 540, height = 1170;
+  int width = 0, height = 0;  // 0: a window fitted to the display; headless 540 × 1170
 };
 
 int run_window(engine::SdlWindowBackend& window, cadenza::PlayOptions po);
@@ -73,7 +74,9 @@ int run_play(const PlayCommandOptions& o) {
   bool headless = o.headless;
   std::string autoplay = o.autoplay;
   if (!headless) {
-    window = std::make_unique<engine::SdlWindowBackend>("Cadenza", o.width, o.height);
+    engine::WindowOptions wo;
+    if (o.width > 0 && o.height > 0) wo.size_px = {o.width, o.height};
+    window = std::make_unique<engine::SdlWindowBackend>(wo);
     if (!window->visible()) {
       spdlog::warn("no display: playing {} headless with the autoplay bot", o.song);
       window.reset();
@@ -89,7 +92,7 @@ int run_play(const PlayCommandOptions& o) {
     if (window) engine::SdlWindowBackend::show_error("Cadenza", refusal.message);
     return app::kDataFolderRefused;
   }
-  engine::Device::get().set_screen_size(o.width, o.height);
+  if (!window) engine::Device::get().set_screen_size(o.width > 0 ? o.width : 540, o.height > 0 ? o.height : 1170);
   engine::RectTransform::invalidate_all();
   cadenza::PlayOptions po;
   po.song = o.song;
@@ -122,6 +125,8 @@ int run_window(engine::SdlWindowBackend& window, cadenza::PlayOptions po) {
   engine::RenderSystem render(window);
   render.attach(play.engine());
   if (auto pack = engine::locate_content_pack()) render.fonts().load_font_list(*pack / "resources/Font/fonts.json");
+  render.skip_unchanged = true;
+  app::FramePacer pacer(window, 0);
   bool closed = false;
   while (true) {
     window.pump(play.engine(), &play.input().events());
@@ -129,7 +134,10 @@ int run_window(engine::SdlWindowBackend& window, cadenza::PlayOptions po) {
       closed = true;
       break;
     }
+    if (window.needs_redraw) render.redraw_next();
+    window.needs_redraw = false;
     if (!play.Step()) break;
+    pacer.frame_done(render.drew_last());
   }
   render.detach();
   if (closed && !play.ended()) {
@@ -147,7 +155,7 @@ int run_headless(const PlayCommandOptions& o, const cadenza::PlayOptions& po,
   std::unique_ptr<engine::RenderSystem> render;
   std::size_t next = 0;  // the next screenshot due
   if (!shots.empty()) {
-    backend = std::make_unique<engine::HeadlessBackend>(o.width, o.height);
+    backend = std::make_unique<engine::HeadlessBackend>(o.width > 0 ? o.width : 540, o.height > 0 ? o.height : 1170);
     render = std::make_unique<engine::RenderSystem>(*backend);
     render->attach(play.engine());
     if (auto pack = engine::locate_content_pack()) render->fonts().load_font_list(*pack / "resources/Font/fonts.json");

@@ -16,8 +16,10 @@ struct GameOptions {
   std::string screenshot;    // PNG of the last frame
   std::string scene;         // first scene instead of the game's own
   std::string data_dir;
-  int width = 540;           // window (or headless surface) size in pixels
-  int height = 1170;
+  // Window size in pixels (0: the remembered one, or fitted to the display) or headless surface
+  // size (0: 540 × 1170, the reference canvas at half scale).
+  int width = 0;
+  int height = 0;
   bool autoplay = false;     // the bot plays every song
   int songs = 1;             // headless: results screens to report before quitting
 };

@@ -8,6 +8,7 @@
 
 #include "app/data_folder.hpp"
 #include "app/game_options.hpp"
+#include "app/window_loop.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/assets/content_pack.hpp"
 #include "engine/audio/audio_engine.hpp"
@@ -24,6 +25,7 @@
 #include "engine/tween/tween.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_input.hpp"
+#include "src/core/player_settings.hpp"
 #include "src/journey/game_journey.hpp"
 
 namespace app {
@@ -101,11 +103,12 @@ bool start_scene(engine::Engine& eng, const GameOptions& o) {
 }
 
 int run_headless(const GameOptions& o) {
-  engine::Device::get().set_screen_size(o.width, o.height);
+  const int width = o.width > 0 ? o.width : 540, height = o.height > 0 ? o.height : 1170;
+  engine::Device::get().set_screen_size(width, height);
   engine::RectTransform::invalidate_all();
   engine::ManualClock clock;
   engine::Engine eng(clock);
-  engine::HeadlessBackend backend(o.width, o.height);
+  engine::HeadlessBackend backend(width, height);
   engine::RenderSystem render(backend);
   Services services(eng, render, engine::AudioEngine::Backend::Null);
   if (!start_scene(eng, o)) return 2;
@@ -137,23 +140,31 @@ int run_headless(const GameOptions& o) {
 }
 
 int run_window(const GameOptions& o) {
-  engine::SdlWindowBackend window("Cadenza", o.width, o.height);
+  cadenza::PlayerSettings settings(engine::Storage::prefs());
+  engine::SdlWindowBackend window(window_options(settings, o.width, o.height));
   if (!window.visible()) {
     spdlog::warn("no display: running headless");
     return run_headless(o);
   }
+  remember_fullscreen(window, settings);
   engine::RealClock clock;
   engine::Engine eng(clock);
   engine::RenderSystem render(window);
+  render.skip_unchanged = true;
   Services services(eng, render, engine::AudioEngine::Backend::Sdl);
   if (!start_scene(eng, o)) return 2;
+  FramePacer pacer(window, settings.fps_cap());
   std::uint64_t n = 0;
   while (!eng.quit_requested() && (o.frames == 0 || n < o.frames)) {
     window.pump(eng, &services.input.events());
     if (!o.screenshot.empty() && o.frames != 0 && n + 1 == o.frames) render.request_screenshot(o.screenshot);
+    if (window.needs_redraw) render.redraw_next();
+    window.needs_redraw = false;
     eng.step();
+    pacer.frame_done(render.drew_last());
     ++n;
   }
+  if (o.width == 0 || o.height == 0) remember_placement(window, settings);
   spdlog::info("ran {} frames", eng.time().frame);
   if (!o.screenshot.empty() && !render.last_screenshot_ok()) return 1;
   return 0;

@@ -29,9 +29,13 @@ void RenderSystem::detach() {
 }
 
 void RenderSystem::draw_now() {
+  drew_last_ = false;
   if (!backend_.renderer()) return;
   Engine& engine = engine_ ? *engine_ : Engine::get();
-  ui_.draw(engine);
+  const bool may_skip = skip_unchanged && !force_ && screenshot_.empty();
+  force_ = false;
+  if (!ui_.draw(engine, may_skip)) return;
+  drew_last_ = true;
   ++frames_drawn_;
   if (!screenshot_.empty()) {
     last_screenshot_ok_ = backend_.save_png(screenshot_);

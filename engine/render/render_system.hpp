@@ -31,6 +31,12 @@ class RenderSystem final : public FrameSystem {
 
   // Draws the current frame now (outside the loop), then presents it.
   void draw_now();
+  // A window that holds its last picture: a frame that would look exactly like the last one is
+  // neither drawn nor presented (a screenshot or redraw_next() always draws).
+  bool skip_unchanged = false;
+  void redraw_next() { force_ = true; }
+  // Whether the last render phase drew (and presented) a frame.
+  bool drew_last() const { return drew_last_; }
   // The next render phase draws and writes that frame to `file` (PNG).
   void request_screenshot(std::filesystem::path file) { screenshot_ = std::move(file); }
   bool screenshot_pending() const { return !screenshot_.empty(); }
@@ -53,6 +59,8 @@ class RenderSystem final : public FrameSystem {
   std::filesystem::path screenshot_;
   bool last_screenshot_ok_ = false;
   std::uint64_t frames_drawn_ = 0;
+  bool force_ = false;
+  bool drew_last_ = false;
 };
 
 }  // namespace engine

@@ -105,22 +105,50 @@ UiRenderer::~UiRenderer() {
   }
 }
 
-void UiRenderer::draw(Engine& engine) {
+namespace {
+// FNV-1a over bytes, continuing from `h`.
+std::uint64_t fnv1a(std::uint64_t h, const void* data, std::size_t size) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+}  // namespace
+
+bool UiRenderer::draw(Engine& engine, bool skip_unchanged) {
   ++draw_count_;
+  // The frame is collected first (its texts rasterised as needed), so a frame that would draw
+  // exactly what the last one drew can be left out.
+  frame_verts_.clear();
+  commands_.clear();
+  canvases_in_draw_order(engine, canvases_);
+  for (Canvas* canvas : canvases_) {
+    clips_.clear();
+    draw_node(canvas->node(), *canvas);
+  }
+  evict_texts();
+  std::uint64_t sig = 14695981039346656037ull;
+  for (const Command& c : commands_) {
+    const std::uintptr_t fields[] = {reinterpret_cast<std::uintptr_t>(c.texture), c.first, c.count, c.clipped,
+                                     static_cast<std::uintptr_t>(c.clip.x), static_cast<std::uintptr_t>(c.clip.y),
+                                     static_cast<std::uintptr_t>(c.clip.w), static_cast<std::uintptr_t>(c.clip.h)};
+    sig = fnv1a(sig, fields, sizeof fields);
+  }
+  sig = fnv1a(sig, frame_verts_.data(), frame_verts_.size() * sizeof(SDL_Vertex));
+  sig = fnv1a(sig, &clear_color, sizeof clear_color);
+  if (skip_unchanged && sig == last_signature_) return false;
+  last_signature_ = sig;
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, to_byte(clear_color.r), to_byte(clear_color.g), to_byte(clear_color.b),
                          to_byte(clear_color.a));
   SDL_RenderClear(renderer_);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  canvases_in_draw_order(engine, canvases_);
-  for (Canvas* canvas : canvases_) {
-    clips_.clear();
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    draw_node(canvas->node(), *canvas);
+  for (const Command& c : commands_) {
+    SDL_RenderSetClipRect(renderer_, c.clipped ? &c.clip : nullptr);
+    execute(c);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
-  evict_texts();
+  return true;
 }
 
 void UiRenderer::draw_node(Node& node, Canvas& canvas) {
@@ -147,18 +175,15 @@ void UiRenderer::draw_node(Node& node, Canvas& canvas) {
 }
 
 bool UiRenderer::apply_clip(Canvas& canvas) {
-  if (clips_.empty()) {
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    return true;
-  }
+  clipped_ = !clips_.empty();
+  if (!clipped_) return true;
   const Rect& c = clips_.back();
   if (c.width <= 0.0f || c.height <= 0.0f) return false;
   const Rect px = canvas.to_window_px(c);
   const int x0 = static_cast<int>(std::lround(px.x)), y0 = static_cast<int>(std::lround(px.y));
   const int x1 = static_cast<int>(std::lround(px.x + px.width)), y1 = static_cast<int>(std::lround(px.y + px.height));
   if (x1 <= x0 || y1 <= y0) return false;
-  SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
-  SDL_RenderSetClipRect(renderer_, &r);
+  clip_ = {x0, y0, x1 - x0, y1 - y0};
   return true;
 }
 
@@ -202,15 +227,26 @@ bool axis_quad(const SDL_Vertex* v, SDL_FRect& dst, SDL_FPoint& uv0, SDL_FPoint&
 
 void UiRenderer::submit(const VertexStream& tris, SDL_Texture* texture, Canvas& canvas) {
   if (tris.size() < 3) return;
-  verts_.clear();
-  verts_.reserve(tris.size());
-  for (const auto& v : tris) {
+  Command c;
+  c.texture = texture;
+  c.first = frame_verts_.size();
+  c.count = tris.size() / 3 * 3;
+  c.clipped = clipped_;
+  if (clipped_) c.clip = clip_;
+  for (std::size_t i = 0; i < c.count; ++i) {
+    const auto& v = tris[i];
     const Vec2 p = canvas.to_window_px(v.position);
-    verts_.push_back({{p.x, p.y},
-                      {to_byte(v.color.r), to_byte(v.color.g), to_byte(v.color.b), to_byte(v.color.a)},
-                      {v.uv.x, v.uv.y}});
+    frame_verts_.push_back({{p.x, p.y},
+                            {to_byte(v.color.r), to_byte(v.color.g), to_byte(v.color.b), to_byte(v.color.a)},
+                            {v.uv.x, v.uv.y}});
   }
-  const int n = static_cast<int>(verts_.size() / 3 * 3);
+  commands_.push_back(c);
+}
+
+void UiRenderer::execute(const Command& c) {
+  SDL_Texture* texture = c.texture;
+  const SDL_Vertex* verts = &frame_verts_[c.first];
+  const int n = static_cast<int>(c.count);
   if (n % 6 == 0) {
     int tw = 0, th = 0;
     if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
@@ -218,13 +254,13 @@ void UiRenderer::submit(const VertexStream& tris, SDL_Texture* texture, Canvas& 
     for (int i = 0; all && i < n; i += 6) {
       SDL_FRect dst;
       SDL_FPoint uv0, uv1;
-      all = axis_quad(&verts_[static_cast<std::size_t>(i)], dst, uv0, uv1);
+      all = axis_quad(&verts[i], dst, uv0, uv1);
     }
     if (all) {
       for (int i = 0; i < n; i += 6) {
         SDL_FRect dst;
         SDL_FPoint uv0, uv1;
-        const SDL_Vertex* v = &verts_[static_cast<std::size_t>(i)];
+        const SDL_Vertex* v = &verts[i];
         axis_quad(v, dst, uv0, uv1);
         if (!texture) {
           SDL_SetRenderDrawColor(renderer_, v->color.r, v->color.g, v->color.b, v->color.a);
@@ -248,7 +284,7 @@ void UiRenderer::submit(const VertexStream& tris, SDL_Texture* texture, Canvas& 
       return;
     }
   }
-  if (SDL_RenderGeometry(renderer_, texture, verts_.data(), n, nullptr, 0) != 0)
+  if (SDL_RenderGeometry(renderer_, texture, verts, n, nullptr, 0) != 0)
     spdlog::warn("SDL_RenderGeometry failed: {}", SDL_GetError());
 }
 

@@ -31,8 +31,9 @@ class UiRenderer {
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;
 
-  // Clears to `clear_color` and draws every canvas. Does not present.
-  void draw(Engine& engine);
+  // Clears to `clear_color` and draws every canvas; does not present. With `skip_unchanged`, a
+  // frame that would draw exactly what the last drawn frame drew is not drawn (false).
+  bool draw(Engine& engine, bool skip_unchanged = false);
   Color clear_color = Color::black();
 
   TextureCache& textures() { return textures_; }
@@ -58,7 +59,15 @@ class UiRenderer {
   void draw_node(Node& node, Canvas& canvas);
   void draw_image(Image& image, Canvas& canvas);
   void draw_text(Text& text, Canvas& canvas);
+  // One draw of the frame: triangles of frame_verts_ with a texture (or none) and a clip.
+  struct Command {
+    SDL_Texture* texture = nullptr;
+    std::size_t first = 0, count = 0;
+    SDL_Rect clip{0, 0, 0, 0};
+    bool clipped = false;
+  };
   void submit(const VertexStream& tris, SDL_Texture* texture, Canvas& canvas);
+  void execute(const Command& c);
   bool apply_clip(Canvas& canvas);
   TextTexture* text_texture(const std::string& key, const std::string& font_key,
                             const std::vector<std::string>& lines, int size_px,
@@ -72,7 +81,11 @@ class UiRenderer {
   std::uint64_t draw_count_ = 0;
   std::uint64_t text_rasterisations_ = 0;
   std::vector<Rect> clips_;  // canvas units; the back is the current clip
-  std::vector<SDL_Vertex> verts_;
+  std::vector<SDL_Vertex> frame_verts_;  // the frame's vertices, window pixels
+  std::vector<Command> commands_;
+  bool clipped_ = false;  // the clip apply_clip set for the next submits
+  SDL_Rect clip_{0, 0, 0, 0};
+  std::uint64_t last_signature_ = 0;
   std::vector<Canvas*> canvases_;
 };
 
