@@ -3,6 +3,9 @@
 
 #include <signal.h>
 
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
 #include "server/board_frame.hpp"
 #include "tests/server/board_fixture.hpp"
 
@@ -44,8 +47,17 @@ TEST_F(BoardProtocolTest, ReadsTakeTheCodeAloneOrWithTheZeroByte) {
   EXPECT_EQ(write.body, Raw({0, 0, 0, 0}));
 }
 
+// The sum of the pack's per-song ceilings.
+int32_t PackCeiling() {
+  const auto table = nlohmann::json::parse(TempDir::read(PackDir() / "resources" / "Json" / "AllPoint.json"));
+  int32_t sum = 0;
+  for (const auto& [song, points] : table.items()) sum += points.get<int32_t>();
+  return sum;
+}
+
 TEST_F(BoardProtocolTest, BadBodiesGetStateOneWithAText) {
   f.Start();
+  const int32_t ceiling = PackCeiling();
   auto user = [](auto change) {
     auto u = MakeUser("dev-0101", 100, 10, 20);
     change(u);
@@ -64,7 +76,8 @@ TEST_F(BoardProtocolTest, BadBodiesGetStateOneWithAText) {
       {user([](auto& u) { u.set_userid("has space"); }), "UserID must be 4 to 64"},
       {user([](auto& u) { u.set_userid("abc"); }), "UserID must be 4 to 64"},
       {user([](auto& u) { u.set_totalpoint(-1); }), "SendUserInfo: TotalPoint is negative (-1)"},
-      {user([](auto& u) { u.set_totalpoint(80021); }), "SendUserInfo: TotalPoint 80021 is above the catalogue's 80020 points"},
+      {user([&](auto& u) { u.set_totalpoint(ceiling + 1); }),
+       fmt::format("SendUserInfo: TotalPoint {} is above the catalogue's {} points", ceiling + 1, ceiling)},
       {user([](auto& u) { u.set_weekpoint(101); }), "SendUserInfo: WeekPoint 101 is above TotalPoint 100"},
       {user([](auto& u) { u.set_monthpoint(101); }), "SendUserInfo: MonthPoint 101 is above TotalPoint 100"},
       {user([](auto& u) { u.set_username(std::string(33, 'a')); }), "SendUserInfo: userName is longer than 32 characters"},
