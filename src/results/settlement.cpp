@@ -190,9 +190,18 @@ void Settlement::BookPeriodScores(int32_t score) {
   if (auto* pc = PlayerCenter::Instance) pc->ClearPoint();
   // The period files answer later, on the main thread.
   const std::string id = musicId;
-  RankingDataManager::Instance().LoadScore("weekscore", [id, score](const std::string& t) { CompareWeekPoints(t, id, score); });
-  RankingDataManager::Instance().LoadScore("monthscore",
-                                           [id, score](const std::string& t) { CompareMonthPoints(t, id, score); });
+  auto week = RankingDataManager::Instance().LoadScore(
+      "weekscore", [id, score](const std::string& t) { CompareWeekPoints(t, id, score); });
+  auto month = RankingDataManager::Instance().LoadScore(
+      "monthscore", [id, score](const std::string& t) { CompareMonthPoints(t, id, score); });
+  // The player's record is uploaded once both are booked, so it carries this song's week and
+  // month points (a live billboard shows them).
+  auto pending = std::make_shared<int>(2);
+  auto booked = [pending](const engine::Result<std::string>&) {
+    if (--*pending == 0 && ResultsServices::hooks.upload) ResultsServices::hooks.upload();
+  };
+  week.on_done(booked);
+  month.on_done(booked);
 }
 
 void Settlement::BookStars(const FinishedSong& song) {
@@ -280,7 +289,7 @@ void Settlement::StartAwardStep() {
     awardManager->SetAward();
   }
   AfterShowInters();  // no interstitial here: the continuation runs at once
-  if (ResultsServices::hooks.upload) ResultsServices::hooks.upload();
+  // The record's upload follows the booking of the period files (BookPeriodScores).
 }
 
 void Settlement::AfterShowInters() {

@@ -278,6 +278,16 @@ TEST_F(Results, PeriodFilesGainAMissingEntryAndTheirTotalFollowsABetterScore) {
   EXPECT_EQ(pc->MonthTotalPoint(), 150);
 }
 
+TEST_F(Results, TheRecordIsUploadedOnceThisSongsWeekAndMonthPointsAreBooked) {
+  std::vector<std::pair<int32_t, int32_t>> uploads;  // week and month totals at each upload
+  ResultsServices::hooks.upload = [&] { uploads.emplace_back(pc->WeekTotalPoint(), pc->MonthTotalPoint()); };
+  Open("EN001", true, 300, 3);
+  test::pump_until(eng, [&] { return !uploads.empty() && web.in_flight() == 0; });
+  ResultsServices::hooks.upload = {};
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(uploads[0], std::make_pair(300, 300)) << "the song's points are in the uploaded record";
+}
+
 TEST_F(Results, DifficultyBadgeFollowsTheLevelAndIgnoresOtherTexts) {
   Open("EN001", true, 10, 0);
   s->SetDifficulty("crazy");
