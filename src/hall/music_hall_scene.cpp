@@ -18,6 +18,7 @@
 #include "src/hall/list_keys.hpp"
 #include "src/hall/music_list.hpp"
 #include "src/hall/player_center_page.hpp"
+#include "src/hall/ranking_panel_scene.hpp"
 #include "src/hall/search_list.hpp"
 #include "src/hall/skin_panel.hpp"
 #include "src/hall/tab_panel.hpp"
@@ -268,7 +269,7 @@ void BuildMusicHallScene(engine::Scene& scene) {
   const SearchPage searchPage = BuildSearchPage(pages);
   const SkinPanel skins = BuildSkinPanel(pages);
   Node& settingPage = BuildComingSoon(pages, "SettingPanel", "Settings");
-  Node& rankingPage = BuildComingSoon(pages, "RankingPanel", "Leaderboard");
+  Node& rankingPage = BuildRankingPanel(pages);
 
   const TopBar top = BuildTopBar(canvasNode);
   music.list.coin = &top.coin;

@@ -2,10 +2,10 @@
 // The hall scene "MusicHall", built in code from one builder per panel: the top bar (tabs, coin
 // and star, the player center button, the list caption, the search field and its back control)
 // inside the safe area, the song list (a vertical recycling list in a scroll view), the search
-// page, the skin panel, "coming soon" panels for the settings and ranking tabs until those
-// panels exist, and the player center and language pages over everything. Layout values shared
-// with the list templates are in HallLayout; the rest of the screen's layout is one table in the
-// builder's source.
+// page, the skin panel, the ranking panel (ranking_panel_scene.hpp), a "coming soon" panel for
+// the settings tab until that panel exists, and the player center and language pages over
+// everything. Layout values shared with the list templates are in HallLayout; the rest of the
+// screen's layout is one table in the builder's source.
 #include "engine/core/engine.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/scene.hpp"

@@ -10,6 +10,8 @@ class UIList;
 class UIComponent : public engine::Component {
  public:
   virtual void SetVisible(bool visible);
+  // Called by the list just before the view starts showing an item (ranking rows slide in).
+  virtual void OnOpenRender() {}
   // Hands this view to the list's free pool.
   void RecycleToPool(UIList& list);
 };

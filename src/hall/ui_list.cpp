@@ -114,7 +114,9 @@ void UIListElement::OpenRender(std::int32_t index) {
   if (IsRenderer) return;
   Index = index;
   IsRenderer = true;
-  if (Com) Com->SetVisible(true);
+  if (!Com) return;
+  Com->OnOpenRender();
+  Com->SetVisible(true);
 }
 
 void UIListElement::CloseRender() {

@@ -120,6 +120,7 @@ bool RankingDataManager::Load(const std::string& fileName, const std::filesystem
 
 engine::Task<engine::Unit> RankingDataManager::DownloadRankingList() {
   if (GameManager* gm = GameManager::Instance()) gm->downloadRankingList = true;
+  boardsFailed = false;
   spdlog::info("downloading");
   const std::filesystem::path folder = Folder() / kBoardFolder;
   // The live boards, when there is a server, are read from the file they were written to.
@@ -140,7 +141,10 @@ engine::Task<engine::Unit> RankingDataManager::DownloadRankingList() {
   } else {
     spdlog::info("remote storage not configured; boards from the built-in file");
   }
-  if (!Load(kBoardFile, folder)) co_return engine::Error{"no readable board file", 0};
+  if (!Load(kBoardFile, folder)) {
+    boardsFailed = rankingList.empty();
+    co_return engine::Error{"no readable board file", 0};
+  }
   co_return engine::Unit{};
 }
 

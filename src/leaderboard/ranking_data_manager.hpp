@@ -49,6 +49,8 @@ class RankingDataManager {
   static constexpr const char* kBoardFile = "billboardData";
   static constexpr const char* kBoardFolder = "rankingList";
   std::vector<std::string> rankingList;
+  // The last DownloadRankingList found no readable board file: screens stop waiting for boards.
+  bool boardsFailed = false;
   // Sets the game manager's downloadRankingList, asks the remote storage client for the board
   // file, then Loads. Fails (boards left as they were) when no board file can be read.
   engine::Task<engine::Unit> DownloadRankingList();
