@@ -51,14 +51,14 @@ void Protocol::Answer(std::string_view reply, const PayloadHandler& onPayload, c
   auto fail = [&onFail](const std::string& text) {
     if (onFail) onFail(text);
   };
-  auto state = SocketExtend::ReadState(reply);
-  if (!state) return fail("billboard reply too short: " + std::to_string(reply.size()) + " bytes");
-  stateEnum = static_cast<ProtocolStateEnum>(*state);
-  if (stateEnum != ProtocolStateEnum::Success)
-    return fail(reply.size() > 5 ? std::string(reply.substr(4)) : std::string(kNoErrorText));
+  const BillboardReply r = SocketExtend::ReadReply(reply);
+  if (r.kind == BillboardReply::Kind::TooShort)
+    return fail("billboard reply too short: " + std::to_string(reply.size()) + " bytes");
+  stateEnum = static_cast<ProtocolStateEnum>(r.state);
+  if (r.kind == BillboardReply::Kind::Failure) return fail(r.text);
   std::optional<std::string> error;
   try {
-    error = onPayload(reply.substr(4));
+    error = onPayload(r.payload);
   } catch (const std::exception& e) {
     // The request was answered through onSuccess already; a second answer would contradict it.
     spdlog::error("billboard {} success handler failed: {}", ToString(protocolEnum), e.what());

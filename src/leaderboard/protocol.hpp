@@ -21,7 +21,6 @@ namespace cadenza {
 class Protocol : public std::enable_shared_from_this<Protocol> {
  public:
   static constexpr double kTimeoutSec = 10.0;
-  static constexpr const char* kNoErrorText = "无错误描述";
   using FailHandler = std::function<void(const std::string& text)>;
 
   Protocol(ProtocolEnum code, std::string body, std::string uri);

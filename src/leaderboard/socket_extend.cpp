@@ -36,4 +36,19 @@ std::optional<std::int32_t> SocketExtend::ReadState(std::string_view reply) {
   return static_cast<std::int32_t>(value);
 }
 
+BillboardReply SocketExtend::ReadReply(std::string_view reply) {
+  BillboardReply out;
+  auto state = ReadState(reply);
+  if (!state) return out;
+  out.state = *state;
+  if (*state != static_cast<std::int32_t>(ProtocolStateEnum::Success)) {
+    out.kind = BillboardReply::Kind::Failure;
+    out.text = reply.size() > 5 ? std::string(reply.substr(4)) : std::string(kNoErrorText);
+    return out;
+  }
+  out.kind = BillboardReply::Kind::Success;
+  out.payload = reply.substr(4);
+  return out;
+}
+
 }  // namespace cadenza
