@@ -4,6 +4,7 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "src/hall/avatar_list.hpp"
 #include "src/hall/country_list.hpp"
@@ -122,6 +123,8 @@ void RankingList::Bind(std::vector<RankingInfo> rows) {
     key = "Global Leaderboard";
   }
   if (title) title->SettingKey(key);
+  for (auto& [type, image] : tabImages)
+    if (image) image->color = type == listType ? tabOn : tabOff;
   if (uiList) uiList->BindItemsRenderHandle<RankingUIItem>(std::move(handler), usersUnitPrefab, n);
 }
 

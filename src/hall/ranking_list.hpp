@@ -12,11 +12,13 @@
 #include "engine/core/component.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/routine.hpp"
+#include "engine/ui/geometry.hpp"
 #include "src/hall/ui_list.hpp"
 #include "src/leaderboard/ranking_info.hpp"
 
 namespace engine {
 class Button;
+class Image;
 }
 
 namespace cadenza {
@@ -44,6 +46,10 @@ class RankingList : public engine::Component {
   engine::NodeRef emptyobj;
   UIList* uiList = nullptr;
   std::vector<engine::Button*> indexButtons;  // the country picker's letters, A first
+  // The three tab images by board type; the one on show gets `tabOn`, the others `tabOff`.
+  std::vector<std::pair<std::string, engine::Image*>> tabImages;
+  engine::Color tabOn = engine::Color::white();
+  engine::Color tabOff{1, 1, 1, 0.12f};
 
   // State.
   std::vector<RankingInfo> RankingInfos, WeekRankingInfos, MonthRankingInfos;

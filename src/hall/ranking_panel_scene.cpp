@@ -35,7 +35,7 @@ using L = RankingLayout;
 constexpr Color kRowText{0.12f, 0.12f, 0.2f, 1};
 constexpr Color kGold{1.0f, 0.80f, 0.25f, 1};
 constexpr Color kCardBg{0.24f, 0.18f, 0.48f, 1};
-constexpr Color kShade{0.06f, 0.05f, 0.14f, 0.97f};
+constexpr Color kShade{0.06f, 0.05f, 0.14f, 1};
 constexpr Color kLight{0.86f, 0.84f, 1.0f, 1};
 constexpr Color kHint{1.0f, 0.3f, 0.35f, 1};
 constexpr Color kTabOn{1, 1, 1, 1};
@@ -158,17 +158,16 @@ void BuildTabs(Node& panel, RankingList& list) {
   static constexpr std::array<std::pair<const char*, const char*>, 3> kTabs = {
       {{"All", "All Time"}, {"Week", "Weekly"}, {"Month", "Monthly"}}};
   Node& row = engine::add_child_in_rect(panel, "Tabs", L::kTabs);
-  auto images = std::make_shared<std::vector<engine::Image*>>();
   const float w = (L::kTabs.width - 40) / 3;
+  list.tabOn = kTabOn;
+  list.tabOff = kTabOff;
   for (std::size_t i = 0; i < kTabs.size(); ++i) {
     auto& bg = image(row, kTabs[i].first, {static_cast<float>(i) * (w + 20), 0, w, L::kTabs.height}, i ? kTabOff : kTabOn);
     keyed(bg.node(), "Label", {0, 0, w, L::kTabs.height}, kTabs[i].second, 44, TextAnchor::MiddleCenter,
           {0.55f, 0.45f, 1, 1});
-    images->push_back(&bg);
-    bg.node().add_component<engine::Button>().on_click.add([&list, images, i, type = std::string(kTabs[i].first)] {
-      for (std::size_t k = 0; k < images->size(); ++k) (*images)[k]->color = k == i ? kTabOn : kTabOff;
-      list.ClickPanel(type);
-    });
+    list.tabImages.emplace_back(kTabs[i].first, &bg);
+    bg.node().add_component<engine::Button>().on_click.add(
+        [&list, type = std::string(kTabs[i].first)] { list.ClickPanel(type); });
   }
 }
 

@@ -134,7 +134,10 @@ void RankingUIItem::Init(const RankingInfo& row) {
   Show(top3Effect, medal);
   if (rankingText) rankingText->node().set_active(!medal);
   if (medal) {
-    if (top3) top3->sprite.texture = "res:" + std::string(kMedalFolder) + "no" + std::to_string(row.ranking);
+    const std::string texture = "res:" + std::string(kMedalFolder) + "no" + std::to_string(row.ranking);
+    if (top3) top3->sprite.texture = texture;
+    // The glow is the medal's own shape, larger and tinted.
+    if (top3Effect) top3Effect->sprite.texture = texture;
     if (top3Effect && colors.size() == 3) top3Effect->color = colors[static_cast<std::size_t>(row.ranking - 1)];
   }
   ShowHighlight(row.isVip);

@@ -56,9 +56,9 @@ class RankingUIItem : public UIComponent {
   float animTime = 0.5f;   // seconds; the slide takes half of it
   float delayTime = 0.05f; // seconds per row counted
   float posx = 1620;       // where the slide starts
-  engine::Color fstColor{1.0f, 0.80f, 0.20f, 0.85f};
-  engine::Color sndColor{0.80f, 0.86f, 0.92f, 0.85f};
-  engine::Color trdColor{0.90f, 0.55f, 0.30f, 0.85f};
+  engine::Color fstColor{1.0f, 0.85f, 0.25f, 0.45f};
+  engine::Color sndColor{0.75f, 0.85f, 1.0f, 0.45f};
+  engine::Color trdColor{1.0f, 0.6f, 0.3f, 0.45f};
 
   // Runtime.
   RankingInfo info;
