@@ -4,7 +4,7 @@
 #include "engine/ui/image.hpp"
 #include "src/hall/ranking_list.hpp"
 #include "src/hall/ranking_ui_item.hpp"
-#include "src/player/set_text_str.hpp"
+#include "src/localisation/set_text_str.hpp"
 
 namespace cadenza {
 

@@ -11,11 +11,11 @@
 #include "src/hall/ranking_rows.hpp"
 #include "src/hall/ranking_ui_item.hpp"
 #include "src/leaderboard/ranking_data_manager.hpp"
-#include "src/player/language_manager.hpp"
+#include "src/localisation/language_manager.hpp"
 #include "src/player/player_center.hpp"
-#include "src/player/set_text_str.hpp"
+#include "src/localisation/set_text_str.hpp"
 #include "src/shell/game_manager.hpp"
-#include "src/shell_utils/static_utlis.hpp"
+#include "src/core/static_utlis.hpp"
 
 namespace cadenza {
 

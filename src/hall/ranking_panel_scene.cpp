@@ -18,7 +18,7 @@
 #include "src/hall/ranking_list.hpp"
 #include "src/hall/ranking_ui_item.hpp"
 #include "src/hall/ui_list.hpp"
-#include "src/player/set_text_str.hpp"
+#include "src/localisation/set_text_str.hpp"
 #include "src/ui/circle_rotate_z.hpp"
 #include "src/ui/text_gradient.hpp"
 

@@ -24,12 +24,12 @@
 #include "src/hall/ranking_rows.hpp"
 #include "src/hall/ranking_ui_item.hpp"
 #include "src/hall/tab_panel.hpp"
-#include "src/leaderboard/blocked_words_controller.hpp"
+#include "src/blocked_words/blocked_words_controller.hpp"
 #include "src/leaderboard/ranking_data_manager.hpp"
-#include "src/player/language_manager.hpp"
+#include "src/localisation/language_manager.hpp"
 #include "src/player/player_center.hpp"
-#include "src/player/set_text_str.hpp"
-#include "src/shell_utils/static_utlis.hpp"
+#include "src/localisation/set_text_str.hpp"
+#include "src/core/static_utlis.hpp"
 #include "src/tables/table_helper.hpp"
 #include "tests/src/hall/hall_fixture.hpp"
 
@@ -62,11 +62,11 @@ struct RankingPanelTest : test::HallFixture {
     LanguageHooks hooks;
     hooks.DeviceLanguage = [] { return std::string("English"); };
     lang = std::make_unique<LanguageManager>(std::move(hooks));
-    HallServices::loadCover = [this](const std::string& id, HallServices::CoverDone done, std::function<void()> fin) {
+    HallServices::hooks.loadCover = [this](const std::string& id, HallServices::CoverDone done, std::function<void()> fin) {
       covers[id].push_back(std::move(done));
       if (fin) fin();
     };
-    PlayServices::dotEvent = [this](const std::string& e, const std::vector<std::string>& kv) {
+    PlayServices::hooks.dotEvent = [this](const std::string& e, const std::vector<std::string>& kv) {
       events.push_back(e + ":" + (kv.size() > 1 ? kv[0] + "=" + kv[1] : ""));
     };
     BlockedWordsController::ResetInstance();

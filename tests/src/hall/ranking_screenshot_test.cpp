@@ -14,7 +14,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/device/device.hpp"
-#include "engine/render/headless_backend.hpp"
+#include "engine/render/backends/headless/headless_backend.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/storage/data_dir.hpp"
 #include "engine/storage/storage.hpp"
@@ -29,11 +29,11 @@
 #include "src/hall/ranking_ui_item.hpp"
 #include "src/hall/tab_panel.hpp"
 #include "src/leaderboard/ranking_data_manager.hpp"
-#include "src/player/language_manager.hpp"
+#include "src/localisation/language_manager.hpp"
 #include "src/player/player_center.hpp"
 #include "src/shell/game_manager.hpp"
-#include "src/shell/object_pool.hpp"
-#include "src/shell_utils/static_utlis.hpp"
+#include "src/core/object_pool.hpp"
+#include "src/core/static_utlis.hpp"
 #include "src/tables/table_helper.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -76,7 +76,7 @@ struct RankingShots : ::testing::Test {
     GameManager::ResetSingleton();
     ObjectPool::ResetSingleton();
     HallServices::Reset();
-    HallServices::loadCover = [this](const std::string& id, HallServices::CoverDone done, std::function<void()> fin) {
+    HallServices::hooks.loadCover = [this](const std::string& id, HallServices::CoverDone done, std::function<void()> fin) {
       const auto file = pack / "web/fm" / (id + ".png");
       if (std::filesystem::exists(file)) {
         CoverTexture t;

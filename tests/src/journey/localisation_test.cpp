@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/ui/input_field.hpp"
 #include "src/gameplay/sliders.hpp"
 #include "src/hall/music_list.hpp"
+#include "src/hall/ranking_list.hpp"
 #include "src/hall/search_list.hpp"
 #include "src/hall/tab_panel.hpp"
 #include "src/localisation/language_manager.hpp"
@@ -53,6 +55,7 @@ struct Localisation : ::testing::Test {
   std::filesystem::path shots = std::filesystem::path(CADENZA_BINARY_DIR) / "l10n_shots";
   std::unique_ptr<HeadlessGame> game;
   std::string typed;  // what the player typed into the search field
+  std::set<std::string> names;  // players' names on the leaderboard: data, like song titles
 
   void SetUp() override {
     engine::Device::get().set_reachability_override(engine::NetworkReachability::NotReachable);
@@ -85,6 +88,7 @@ struct Localisation : ::testing::Test {
     const EnumLanguageType before = lm->LanguageType();
     auto data = cadenza::test::CatalogueTexts();
     data.insert(typed);
+    data.insert(names.begin(), names.end());
     std::map<EnumLanguageType, std::string> drawn;
     for (int v = 0; v < kLanguageCount; ++v) {
       const auto language = static_cast<EnumLanguageType>(v);
@@ -150,8 +154,11 @@ TEST_F(Localisation, EveryScreenShowsOnlyTextsOfTheChosenLanguage) {
   Frames(30);
   CheckEveryLanguage("settings");
   g.eng.find_component<TabPanel>()->SwitchPanel("ranking");
-  Frames(30);
-  CheckEveryLanguage("ranking");
+  Frames(60);  // the rows have slid in
+  ASSERT_NE(RankingList::instance, nullptr);
+  for (const auto& row : RankingList::instance->RankingInfos) names.insert(row.userName);
+  names.insert(RankingList::instance->selfInfo.userName);
+  CheckEveryLanguage("ranking", true);
 
   // The player center, and the language page it opens.
   Tap(*g.eng.scene().root().find("PlayerCenter"));
