@@ -39,6 +39,9 @@ struct KeyEvent {
   bool down = true;
   bool repeat = false;
   double time_sec = 0;  // when it happened (frame time)
+  // A listener that acted on the key sets it; the listeners after it leave a handled key alone
+  // (one Esc closes one thing).
+  mutable bool handled = false;
 };
 
 class UiInput final : public FrameSystem {

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "engine/storage/storage.hpp"
+#include "src/core/player_settings.hpp"
 #include "src/gameplay/click_on.hpp"
 #include "src/gameplay/sliders.hpp"
 #include "src/gameplay/tile_touch.hpp"
@@ -9,6 +11,7 @@
 namespace cadenza {
 
 void KeyLanes::start() {
+  keys = PlayerSettings(engine::Storage::prefs()).lane_keys();
   input_ = engine::UiInput::current();
   if (input_) listener_ = input_->add_key_listener([this](const engine::KeyEvent& e) { OnKey(e); });
 }

@@ -13,6 +13,7 @@ namespace cadenza {
 
 class KeyLanes : public engine::Component {
  public:
+  // The player's lane keys, read from the settings when the play screen starts.
   static inline std::array<std::string, 4> keys{"D", "F", "J", "K"};
   // Pointer ids used for keys: kFirstPointerId + lane.
   static constexpr int kFirstPointerId = 100;

@@ -14,6 +14,7 @@
 #include "src/gameplay/change_color.hpp"
 #include "src/gameplay/click_on.hpp"
 #include "src/gameplay/key_lanes.hpp"
+#include "src/gameplay/pause_menu.hpp"
 #include "src/gameplay/music_particle_manager.hpp"
 #include "src/gameplay/play_geometry.hpp"
 #include "src/gameplay/play_services.hpp"
@@ -378,6 +379,7 @@ Sliders& BuildMainGame(engine::Scene& scene) {
   overlayButton.on_click.add([&overlay] { overlay.set_active(false); });
 
   start.add_component<KeyLanes>();
+  BuildPauseMenu(root, s);
   return s;
 }
 

@@ -414,7 +414,45 @@ void Sliders::DelayPlay(float begin_time) {
   // Sound that reaches the player late by the audio offset starts that much sooner.
   const float wait = firstTime ? std::max(0.0f, audio_delay_time - audioLead_sec) : 0.0f;
   if (delayRoutine_) node().stop_routine(delayRoutine_);
+  audioDue_sec_ = engine::Engine::exists() ? engine::Engine::get().time().time_sec + wait : wait;
+  audioBegin_sec_ = begin_time;
   delayRoutine_ = node().start_routine(DelayPlayRoutine(wait, begin_time));
+}
+
+bool Sliders::CanHoldPlay() const { return StartPlay && !if_miss && !coinBonusRunning && !revivePanelShowing && !held_.on; }
+
+void Sliders::HoldPlay() {
+  if (held_.on) return;
+  held_ = {};
+  held_.on = true;
+  held_.wasStopped = if_miss;
+  if_miss = true;
+  ani.pause();
+  missAnim.pause();
+  if (delayRoutine_) {
+    node().stop_routine(delayRoutine_);
+    delayRoutine_ = 0;
+    const double now = engine::Engine::exists() ? engine::Engine::get().time().time_sec : 0.0;
+    held_.audioWait_sec = static_cast<float>(std::max(0.0, audioDue_sec_ - now));
+    held_.audioBegin_sec = audioBegin_sec_;
+  }
+  held_.musicWasPlaying = MusicPlaying();
+  if (held_.musicWasPlaying)
+    if (auto* sm = SoundManager::Instance()) sm->AudioPause();
+}
+
+void Sliders::ReleasePlay() {
+  if (!held_.on) return;
+  if_miss = held_.wasStopped;
+  ani.play();
+  missAnim.play();
+  if (held_.audioWait_sec >= 0.0f) {
+    audioDue_sec_ = (engine::Engine::exists() ? engine::Engine::get().time().time_sec : 0.0) + held_.audioWait_sec;
+    delayRoutine_ = node().start_routine(DelayPlayRoutine(held_.audioWait_sec, held_.audioBegin_sec));
+  }
+  if (held_.musicWasPlaying)
+    if (auto* sm = SoundManager::Instance()) sm->AudioUnPause();
+  held_ = {};
 }
 
 engine::Routine Sliders::DelayPlayRoutine(float wait_sec, float begin_time) {

@@ -219,6 +219,25 @@ class Sliders : public engine::Component, public TileHost {
   std::vector<std::vector<std::string>> seatEvents_;  // "level_seat" per progress marker
   std::vector<std::string> fpsEvent_;                 // "level_fps"; the value is written in place
   void LayOut();
+  // Holds and releases play for the pause menu: the field, the stop slide, the song (or the wait
+  // for it to start) and the taps stand still, and go on from where they stood.
+ public:
+  void HoldPlay();
+  void ReleasePlay();
+  bool PlayHeld() const { return held_.on; }
+  // Play is under way and may be held: started, not stopped, not in the coin bonus.
+  bool CanHoldPlay() const;
+
+ private:
+  struct Held {
+    bool on = false;
+    bool wasStopped = false;   // if_miss before the hold
+    bool musicWasPlaying = false;
+    float audioWait_sec = -1;  // the lead-in left before the song starts; -1 when none was due
+    float audioBegin_sec = 0;
+  } held_;
+  double audioDue_sec_ = -1;  // frame time the song starts at (DelayPlay)
+  float audioBegin_sec_ = 0;
   // Starts the field from the moment of the input that started play (its own time, not the
   // frame's), so where a tile stands at any later moment does not depend on the frame rate.
   void StartField();

@@ -72,7 +72,10 @@ void SearchList::start() {
 void SearchList::on_enable() {
   if (auto* input = engine::UiInput::current(); input && !keyListener_)
     keyListener_ = input->add_key_listener([this](const engine::KeyEvent& e) {
-      if (e.down && !e.repeat && e.key == "Escape" && search) EndSearch();
+      if (e.down && !e.repeat && !e.handled && e.key == "Escape" && search) {
+        EndSearch();
+        e.handled = true;
+      }
     });
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/audio/audio_clip.hpp"
 #include "engine/core/routine.hpp"
+#include "engine/ui/ui_input.hpp"
 #include "src/catalogue/country_id.hpp"
 #include "src/catalogue/music_center.hpp"
 #include "src/core/config_center.hpp"
@@ -84,10 +85,17 @@ class GameManager final : public SceneSingleton<GameManager> {
   void GetRemoteInfo(const std::string& key, TextHandler success, std::function<void()> OnDefault);
   static void ParseRemoteStr(const std::string& json, const std::string& key, const TextHandler& success,
                              const std::function<void()>& OnDefault);
-  // Sent to the background: a returning player's leaderboard record is uploaded.
+  // Sent to the background: a returning player's leaderboard record is uploaded. The window's
+  // background and foreground changes call it.
   void OnApplicationPause(bool paused);
 
+ protected:
+  void start() override;
+  void on_destroy() override;
+
  private:
+  engine::UiInput* input_ = nullptr;
+  engine::Listeners<engine::InputEvent::AppState>::Id appListener_{};
   engine::PrefStore& prefs() const;
   void UpdateScale();
 };

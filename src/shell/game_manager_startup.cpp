@@ -91,6 +91,20 @@ void GameManager::GetRemoteInfo(const std::string& key, TextHandler success, std
   StartupServices::hooks.requestRemoteConfig(finish, kRemoteConfigLimit_sec);
 }
 
+void GameManager::start() {
+  input_ = engine::UiInput::current();
+  if (!input_) return;
+  appListener_ = input_->app_listeners.add([this](engine::InputEvent::AppState s) {
+    using S = engine::InputEvent::AppState;
+    if (s == S::Background || s == S::Foreground) OnApplicationPause(s == S::Background);
+  });
+}
+
+void GameManager::on_destroy() {
+  if (input_ && engine::UiInput::current() == input_) input_->app_listeners.remove(appListener_);
+  input_ = nullptr;
+}
+
 void GameManager::OnApplicationPause(bool paused) {
   if (!paused) return;
   const bool newPlayer = configCenter ? configCenter->IsNewPlayer() : ConfigCenter().IsNewPlayer();

@@ -206,7 +206,9 @@ TEST_F(Journey, ThePlayersRecordIsWrittenAfterASongAndOnPauseAtMostEveryThreeMin
   GameManager::Instance()->OnApplicationPause(true);
   EXPECT_FALSE(std::filesystem::exists(record));
   now += std::chrono::seconds{90};
-  GameManager::Instance()->OnApplicationPause(true);
+  // As the window reports it: the game went to the background.
+  run.input.events().app(engine::InputEvent::AppState::Background);
+  run.eng.step();
   EXPECT_TRUE(std::filesystem::exists(record));
 }
 
