@@ -24,7 +24,7 @@ namespace {
 std::optional<std::filesystem::path> pack_root(const std::string& dir) {
   if (!dir.empty()) return std::filesystem::path(dir);
   auto found = engine::locate_content_pack();
-  if (!found) std::fprintf(stderr, "pack: no content pack found (set CADENZA_CONTENT_DIR or pass DIR)\n");
+  if (!found) std::fprintf(stderr, "pack: %s (or pass DIR)\n", engine::content_pack_not_found_message().c_str());
   return found;
 }
 

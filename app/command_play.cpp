@@ -55,7 +55,7 @@ int run_headless(const PlayCommandOptions& o, const cadenza::PlayOptions& po,
 
 int run_play(const PlayCommandOptions& o) {
   if (!engine::locate_content_pack()) {
-    std::fprintf(stderr, "play: no content pack found; set CADENZA_CONTENT_DIR\n");
+    std::fprintf(stderr, "play: %s\n", engine::content_pack_not_found_message().c_str());
     return 2;
   }
   // Screenshots: song-clock second (or "coin": the coin bonus) → file.

@@ -65,7 +65,7 @@ struct Services {
       assets = std::make_unique<engine::Assets>(*pack);
       render.fonts().load_font_list(*pack / "resources/Font/fonts.json");
     } else {
-      spdlog::warn("no content pack found; set CADENZA_CONTENT_DIR");
+      spdlog::error("{}", engine::content_pack_not_found_message());
     }
   }
   ~Services() {

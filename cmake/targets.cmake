@@ -1,11 +1,6 @@
 # Helpers that give every target of ours the same flags.
 
-set(CADENZA_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers
-    # GCC 12's optimiser reports these from inside libstdc++ on correct code (-O2 and up);
-    # they stay warnings so a real one is still seen. Clang knows none of them.
-    $<$<CXX_COMPILER_ID:GNU>:-Wno-error=maybe-uninitialized>
-    $<$<CXX_COMPILER_ID:GNU>:-Wno-error=stringop-overflow>
-    $<$<CXX_COMPILER_ID:GNU>:-Wno-error=restrict>)
+set(CADENZA_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
 # -O0: half the compile time of -O1 for a third more test time, the better trade on two cores.
 set(CADENZA_SANITIZE_OPT -O0 CACHE STRING "Optimisation level of sanitized builds")
 if(CADENZA_SANITIZE)
@@ -26,7 +21,8 @@ set(CADENZA_PCH_HEADERS <algorithm> <functional> <map> <memory> <optional> <stri
     <unordered_map> <variant> <vector> <spdlog/spdlog.h> <nlohmann/json.hpp>)
 # SDL's flags define _REENTRANT, and a precompiled header is only used where the macros it saw match.
 add_compile_definitions(_REENTRANT)
-file(WRITE ${CMAKE_BINARY_DIR}/pch_owner.cpp "// Owns the shared precompiled header.\n")
+# Written only when its text changes, so a configure with nothing changed rebuilds nothing.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/pch_owner.cpp CONTENT "// Owns the shared precompiled header.\n")
 add_library(cadenza_pch STATIC ${CMAKE_BINARY_DIR}/pch_owner.cpp)
 target_compile_options(cadenza_pch PRIVATE ${CADENZA_WARNINGS})
 target_link_libraries(cadenza_pch PRIVATE spdlog::spdlog nlohmann_json::nlohmann_json)

@@ -80,7 +80,29 @@ std::optional<fs::path> locate_content_pack(const fs::path& configured) {
   }
   if (auto p = find_pack_above(executable_dir())) return p;
   if (auto p = find_pack_above(fs::current_path(ec))) return p;
+  if (fs::path built = build_content_pack_dir(); !built.empty() && fs::is_directory(built, ec)) return built;
   return std::nullopt;
+}
+
+fs::path build_content_pack_dir() {
+#ifdef CADENZA_BUILD_CONTENT_DIR
+  return fs::path(CADENZA_BUILD_CONTENT_DIR);
+#else
+  return {};
+#endif
+}
+
+std::string content_pack_not_found_message() {
+  std::error_code ec;
+  const char* env = std::getenv("CADENZA_CONTENT_DIR");
+  std::string text = "no content pack found: ";
+  text += env && *env ? "CADENZA_CONTENT_DIR=" + std::string(env) + " is not a folder"
+                      : "CADENZA_CONTENT_DIR is not set, no content/pack folder above " +
+                            executable_dir().string() + " or " + fs::current_path(ec).string() +
+                            ", and the build's pack folder " + build_content_pack_dir().string() +
+                            " does not exist";
+  text += "; set CADENZA_CONTENT_DIR to the pack folder, or configure with -DCADENZA_CONTENT_DIR=<folder>";
+  return text;
 }
 
 std::optional<fs::path> find_without_extension(const fs::path& dir, std::string_view path) {

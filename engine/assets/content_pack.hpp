@@ -24,8 +24,15 @@ std::filesystem::path executable_dir();
 
 // Finds the pack root: `configured` when not empty, else $CADENZA_CONTENT_DIR, else the first
 // "content/pack" folder found walking up from the executable's folder, then from the current
-// folder. Nothing when none exists.
+// folder, else the pack folder the build was configured with (build_content_pack_dir()).
+// Nothing when none exists.
 std::optional<std::filesystem::path> locate_content_pack(const std::filesystem::path& configured = {});
+// The pack folder given at configure time (CMake's CADENZA_CONTENT_DIR, by default the source
+// tree's content/pack), so a build folder outside the source tree still finds it.
+std::filesystem::path build_content_pack_dir();
+// What locate_content_pack() looked for and how to point it at a pack, for the error a caller
+// reports when it found none.
+std::string content_pack_not_found_message();
 // The first "<dir>/content/pack" folder for `start` and each folder above it.
 std::optional<std::filesystem::path> find_pack_above(const std::filesystem::path& start);
 

@@ -63,9 +63,12 @@ struct TaskState {
   std::vector<Continuation> continuations;
   int promises = 0;  // live Promise objects (main thread only)
 
-  void settle(Result<T> r) {
+  // `v` is a T, an Error or a Result<T>. The result is built in place from it: GCC 12 at -O2
+  // reports moving a finished Result's variant as "maybe uninitialized" (a false positive).
+  template <class V>
+  void settle(V&& v) {
     if (result) return;  // settled once; later calls are ignored
-    result.emplace(std::move(r));
+    result.emplace(std::forward<V>(v));
     auto conts = std::move(continuations);
     continuations.clear();
     for (auto& c : conts) c.run(*result);
@@ -102,8 +105,8 @@ class Promise {
   }
   ~Promise() { release(); }
   // Main thread only.
-  void resolve(T value) const { state_->settle(Result<T>(std::move(value))); }
-  void reject(Error error) const { state_->settle(Result<T>(std::move(error))); }
+  void resolve(T value) const { state_->settle(std::move(value)); }
+  void reject(Error error) const { state_->settle(std::move(error)); }
   void settle(Result<T> result) const { state_->settle(std::move(result)); }
   bool settled() const { return state_->result.has_value(); }
   Task<T> task() const;
@@ -191,6 +194,8 @@ class Task {
     Task get_return_object() { return promise.task(); }
     std::suspend_never initial_suspend() noexcept { return {}; }
     std::suspend_never final_suspend() noexcept { return {}; }
+    void return_value(T value) { promise.resolve(std::move(value)); }
+    void return_value(Error error) { promise.reject(std::move(error)); }
     void return_value(Result<T> r) { promise.settle(std::move(r)); }
     void unhandled_exception() { std::terminate(); }
   };

@@ -1,7 +1,6 @@
 #include "src/audio/effect_clip_source.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <system_error>
@@ -9,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/assets.hpp"
+#include "engine/assets/content_pack.hpp"
 #include <spdlog/spdlog.h>
 
 namespace cadenza {
@@ -16,14 +16,7 @@ namespace cadenza {
 namespace fs = std::filesystem;
 
 fs::path PackLabelScanner::DefaultPackagesDir() {
-  if (const char* env = std::getenv("CADENZA_CONTENT_DIR"); env && *env)
-    return fs::path(env) / "packages";
-  std::error_code ec;
-  for (fs::path dir = fs::current_path(ec); !dir.empty(); dir = dir.parent_path()) {
-    if (fs::is_directory(dir / "content" / "pack" / "packages", ec))
-      return dir / "content" / "pack" / "packages";
-    if (dir == dir.parent_path()) break;
-  }
+  if (auto pack = engine::locate_content_pack()) return *pack / "packages";
   return "content/pack/packages";
 }
 

@@ -32,7 +32,7 @@ class AssetsLabelIndex final : public EffectClipSource {
 class PackLabelScanner final : public EffectClipSource {
  public:
   explicit PackLabelScanner(std::filesystem::path packages_dir) : dir_(std::move(packages_dir)) {}
-  // packages/ of $CADENZA_CONTENT_DIR, else of the first content/pack above the current folder.
+  // packages/ of the pack engine::locate_content_pack() finds.
   static std::filesystem::path DefaultPackagesDir();
 
   std::vector<LabelledFile> FilesWithLabel(std::string_view label) const override;

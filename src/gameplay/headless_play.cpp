@@ -64,7 +64,10 @@ HeadlessPlay::HeadlessPlay(PlayOptions options) : o_(std::move(options)) {
   tweens_ = std::make_unique<engine::TweenManager>();
   engine_->add_system(engine::Phase::Input, *input_);
   engine_->add_system(engine::Phase::Animate, *tweens_);
-  if (auto pack = engine::locate_content_pack()) assets_ = std::make_unique<engine::Assets>(*pack);
+  if (auto pack = engine::locate_content_pack())
+    assets_ = std::make_unique<engine::Assets>(*pack);
+  else
+    spdlog::error("{}", engine::content_pack_not_found_message());
   engine::AudioEngine::Options audio;
   if (o_.soundDevice) audio.backend = engine::AudioEngine::Backend::Sdl;
   audio_ = std::make_unique<engine::AudioEngine>(*engine_, audio);

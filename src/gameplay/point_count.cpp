@@ -1,5 +1,6 @@
 #include "src/gameplay/point_count.hpp"
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -152,7 +153,7 @@ void PointCount::EffectChange(std::string_view rating) {
       evaluationImg->set_native_size();
     }
     if (perfectEffect) perfectEffect->set_active(true);
-    if (ComboText) ComboText->text = "X" + std::to_string(combo);
+    if (ComboText) ComboText->text = fmt::format("X{}", combo);
     Pulse(evaluation);
     if (ComboText) Pulse(&ComboText->node());
     if (combo > 1) {

@@ -188,7 +188,8 @@ nlohmann::json KVItems::ToJsonObject() const {
       auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *f);
       j[k] = ec == std::errc{} ? std::strtod(std::string(buf, end).c_str(), nullptr) : static_cast<double>(*f);
     } else {
-      std::visit([&](auto&& x) { j[k] = x; }, v);
+      // A structured binding is captured through an init-capture: clang 14 cannot capture one.
+      std::visit([&j, &key = k](auto&& x) { j[key] = x; }, v);
     }
   }
   return j;

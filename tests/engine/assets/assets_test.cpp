@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/assets/assets.hpp"
+#include "engine/assets/content_pack.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "tests/support/pump.hpp"
@@ -200,6 +201,19 @@ TEST(ContentPackLocation, SettingThenEnvironmentThenFolderWalk) {
   EXPECT_EQ(engine::find_pack_above(dir / "a/x/y").value_or(""), dir / "a/content/pack");
   EXPECT_EQ(engine::find_pack_above(dir / "a").value_or(""), dir / "a/content/pack");
   EXPECT_NE(engine::find_pack_above(dir / "b").value_or(""), dir / "a/content/pack");
+}
+
+TEST(ContentPackLocation, NotFoundMessageNamesWhereItLookedAndHowToPointAtAPack) {
+  TempDir dir;
+  ::setenv("CADENZA_CONTENT_DIR", (dir / "none").c_str(), 1);
+  const std::string wrong = engine::content_pack_not_found_message();
+  ::unsetenv("CADENZA_CONTENT_DIR");
+  EXPECT_NE(wrong.find("CADENZA_CONTENT_DIR=" + (dir / "none").string() + " is not a folder"), std::string::npos)
+      << wrong;
+  const std::string unset = engine::content_pack_not_found_message();
+  for (const std::string& part : {std::string("CADENZA_CONTENT_DIR is not set"), engine::executable_dir().string(),
+                                  engine::build_content_pack_dir().string(), std::string("-DCADENZA_CONTENT_DIR=")})
+    EXPECT_NE(unset.find(part), std::string::npos) << "missing \"" << part << "\" in: " << unset;
 }
 
 }  // namespace

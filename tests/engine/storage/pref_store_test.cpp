@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -187,7 +188,7 @@ TEST_F(PrefStoreTest, CommittedWritesSurviveSigkill) {
     auto store = PrefStore::open(d / "prefs.db");
     engine::SecurePrefStore secure(*store, engine::load_pref_secret(d));
     for (long i = 0; i <= last_acked; ++i) {
-      std::string key = "k" + std::to_string(i);
+      std::string key = fmt::format("k{}", i);
       switch (i % 3) {
         case 0: ASSERT_EQ(store->get_int(key, -1), i * 7) << key; break;
         case 1: ASSERT_EQ(store->get_string(key, ""), "value-" + std::to_string(i)) << key; break;

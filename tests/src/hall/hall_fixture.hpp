@@ -2,6 +2,7 @@
 // The real "MusicHall" scene on a manual clock with a real preference store, fed 45 songs S0..S44
 // ("All" has banner slots at 0, 21 and 42, so S0 is entry 1, S20 entry 22 and S44 entry 47; S7 is
 // "Moonlight 7", the others "Song <n>"). Odd songs are "Folk", even ones `evenCategory`.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -38,8 +39,8 @@ struct HallFixture : ::testing::Test {
     for (int i = 0; i < 45; ++i) {
       if (lists["All"].size() % 21 == 0) lists["All"].push_back(nullptr);
       auto m = std::make_shared<MusicInfo>();
-      m->musicId = "S" + std::to_string(i);
-      m->musicName = (i == 7 ? "Moonlight " : "Song ") + std::to_string(i);
+      m->musicId = fmt::format("S{}", i);
+      m->musicName = fmt::format("{} {}", i == 7 ? "Moonlight" : "Song", i);
       m->singerName = "Anon";
       m->ex_state = i % 2 ? "Folk" : evenCategory;
       lists["All"].push_back(m);

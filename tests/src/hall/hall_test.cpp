@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -226,7 +227,7 @@ struct ListHall : HallFixture {
   ListHall() {
     for (int i = 0; i < 60; ++i) {
       if (lists["All"].size() % 21 == 0) lists["All"].push_back(nullptr);
-      auto s = song("S" + std::to_string(i), "Song " + std::to_string(i), "Anon", i % 2 ? "Folk" : "Kids");
+      auto s = song(fmt::format("S{}", i), fmt::format("Song {}", i), "Anon", i % 2 ? "Folk" : "Kids");
       lists["All"].push_back(s);
       lists[s->ex_state].push_back(s);
     }
@@ -338,8 +339,8 @@ struct SearchHall : HallFixture {
     noResult = &root->add_child("NoResult");
     Node& field = root->add_child("Field");
     sl = &field.add_component<SearchList>();
-    for (int i = 0; i < 20; ++i) sl->catalogue.push_back(song("S" + std::to_string(i), "Song " + std::to_string(i)));
-    for (int i = 19; i >= 0; --i) sl->songs.push_back("S" + std::to_string(i));
+    for (int i = 0; i < 20; ++i) sl->catalogue.push_back(song(fmt::format("S{}", i), fmt::format("Song {}", i)));
+    for (int i = 19; i >= 0; --i) sl->songs.push_back(fmt::format("S{}", i));
     sl->uiList = results;
     sl->rowTemplate = &MakeMusicRow;
     sl->text = noResult->ref();
@@ -407,7 +408,7 @@ TEST(SkinCarousel, NearestElementLowerIndexOnTies) {
 TEST_F(HallFixture, SkinSwipeRightOfStartKeepsCurrentElement) {
   Node& carousel = root->add_child("Skin");
   Node& content = carousel.add_child("Content");
-  for (int i = 0; i < 4; ++i) content.add_child("E" + std::to_string(i)).add_child("Highlight");
+  for (int i = 0; i < 4; ++i) content.add_child(fmt::format("E{}", i)).add_child("Highlight");
   auto& skin = carousel.add_component<Skin>();
   skin.contentTransform = &engine::rect_transform_of(content);
   eng.step();

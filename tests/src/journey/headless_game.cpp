@@ -1,5 +1,6 @@
 #include "tests/src/journey/headless_game.hpp"
 
+#include <stdexcept>
 #include <thread>
 
 #include "engine/assets/content_pack.hpp"
@@ -34,10 +35,10 @@ HeadlessGame::HeadlessGame(const std::filesystem::path& data, HeadlessGameOption
   web = std::make_unique<engine::WebClient>(eng.queue());
   audio = std::make_unique<engine::AudioEngine>(eng, engine::AudioEngine::Options{});
   render.attach(eng);
-  if (auto pack = engine::locate_content_pack()) {
-    assets = std::make_unique<engine::Assets>(*pack);
-    render.fonts().load_font_list(*pack / "resources/Font/fonts.json");
-  }
+  auto pack = engine::locate_content_pack();
+  if (!pack) throw std::runtime_error(engine::content_pack_not_found_message());
+  assets = std::make_unique<engine::Assets>(*pack);
+  render.fonts().load_font_list(*pack / "resources/Font/fonts.json");
   RegisterGameScenes(eng);
   eng.scene_loaded.push_back([this](engine::Scene& s) {
     scenes.push_back(s.name());

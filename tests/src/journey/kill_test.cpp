@@ -84,7 +84,7 @@ TEST(KillDuringResults, StoresOpenAndTotalsMatchTheBestsAfterEveryKill) {
   // Every song of the pack: a killed screen may have booked a song no printed line names.
   std::vector<std::string> songs;
   const auto pack = engine::locate_content_pack();
-  ASSERT_TRUE(pack.has_value());
+  ASSERT_TRUE(pack.has_value()) << engine::content_pack_not_found_message();
   for (const auto& e : std::filesystem::directory_iterator(*pack / "web/json")) songs.push_back(e.path().stem().string());
   ASSERT_FALSE(songs.empty());
   // Kill points: inside the booking transaction, the frame before it, the frame of it, and

@@ -1,6 +1,7 @@
 // Child process of the kill test: writes keys k0, k1, ... (alternating store and type) to the
 // store in argv[1] and prints each key's number on stdout once its write has returned. It never
 // stops by itself; the test kills it.
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
   auto store = engine::PrefStore::open(dir / "prefs.db");
   engine::SecurePrefStore secure(*store, engine::load_pref_secret(dir));
   for (long i = 0;; ++i) {
-    std::string key = "k" + std::to_string(i);
+    std::string key = fmt::format("k{}", i);
     bool ok = false;
     switch (i % 3) {
       case 0: ok = store->set_int(key, static_cast<int>(i * 7)); break;
