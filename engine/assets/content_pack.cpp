@@ -101,7 +101,7 @@ std::string content_pack_not_found_message() {
                             executable_dir().string() + " or " + fs::current_path(ec).string() +
                             ", and the build's pack folder " + build_content_pack_dir().string() +
                             " does not exist";
-  text += "; set CADENZA_CONTENT_DIR to the pack folder, or configure with -DCADENZA_CONTENT_DIR=<folder>";
+  text += "; set CADENZA_CONTENT_DIR to the pack folder, or configure the build with -DCADENZA_PACK_DIR=<folder>";
   return text;
 }
 

@@ -27,7 +27,7 @@ std::filesystem::path executable_dir();
 // folder, else the pack folder the build was configured with (build_content_pack_dir()).
 // Nothing when none exists.
 std::optional<std::filesystem::path> locate_content_pack(const std::filesystem::path& configured = {});
-// The pack folder given at configure time (CMake's CADENZA_CONTENT_DIR, by default the source
+// The pack folder given at configure time (CMake's CADENZA_PACK_DIR, by default the source
 // tree's content/pack), so a build folder outside the source tree still finds it.
 std::filesystem::path build_content_pack_dir();
 // What locate_content_pack() looked for and how to point it at a pack, for the error a caller

@@ -212,7 +212,7 @@ TEST(ContentPackLocation, NotFoundMessageNamesWhereItLookedAndHowToPointAtAPack)
       << wrong;
   const std::string unset = engine::content_pack_not_found_message();
   for (const std::string& part : {std::string("CADENZA_CONTENT_DIR is not set"), engine::executable_dir().string(),
-                                  engine::build_content_pack_dir().string(), std::string("-DCADENZA_CONTENT_DIR=")})
+                                  engine::build_content_pack_dir().string(), std::string("-DCADENZA_PACK_DIR=")})
     EXPECT_NE(unset.find(part), std::string::npos) << "missing \"" << part << "\" in: " << unset;
 }
 
