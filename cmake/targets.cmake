@@ -1,6 +1,10 @@
 # Helpers that give every target of ours the same flags.
 
-set(CADENZA_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+# Warnings are errors in CI and in contributors' builds. The player's start (scripts/run.sh) turns
+# that off, so a warning that only a newer compiler or one optimiser level reports never keeps the
+# game from starting; it is still printed.
+option(CADENZA_WERROR "Treat compiler warnings as errors" ON)
+set(CADENZA_WARNINGS -Wall -Wextra -Wpedantic $<$<BOOL:${CADENZA_WERROR}>:-Werror> -Wno-missing-field-initializers)
 # -O0: half the compile time of -O1 for a third more test time, the better trade on two cores.
 set(CADENZA_SANITIZE_OPT -O0 CACHE STRING "Optimisation level of sanitized builds")
 if(CADENZA_SANITIZE)

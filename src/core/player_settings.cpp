@@ -238,7 +238,7 @@ std::optional<std::string> PlayerSettings::get(std::string_view key) const {
 std::string PlayerSettings::set(std::string_view key, std::string_view value) {
   if (allowed_for(key).empty()) {
     std::string msg = "unknown setting '" + std::string(key) + "'; known settings:";
-    for (const auto& k : kKeys) msg += " " + std::string(k.name);
+    for (const auto& k : kKeys) msg.append(" ").append(k.name);
     return msg;
   }
   if (key == kLaneKeys) {

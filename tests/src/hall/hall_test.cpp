@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/engine.hpp"
+#include "engine/storage/storage.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
@@ -21,6 +22,7 @@
 #include "src/hall/ui_list.hpp"
 #include "src/shell/game_manager.hpp"
 #include "src/core/object_pool.hpp"
+#include "tests/support/temp_dir.hpp"
 
 using namespace cadenza;
 using engine::Node;
@@ -85,11 +87,14 @@ struct Services {
 };
 
 struct HallFixture : ::testing::Test {
+  // The stores live in this test's own folder: song rows read their records from them.
+  cadenza::test::TempDir dir;
   Services services;
   engine::ManualClock clock{1.0 / 60};
   engine::Engine eng{clock};
   Node* root = nullptr;
   HallFixture() {
+    engine::Storage::open(dir.path());
     GameManager::ResetSingleton();
     ObjectPool::ResetSingleton();
     MusicUIItem::LoadedClips.clear();
@@ -100,6 +105,7 @@ struct HallFixture : ::testing::Test {
     MusicUIItem::LoadedClips.clear();
     GameManager::ResetSingleton();
     ObjectPool::ResetSingleton();
+    engine::Storage::close();
   }
   MusicUIItem& row() { return static_cast<MusicUIItem&>(MakeMusicRow(*root)); }
   GameManager& gm() { return *GameManager::Instance(); }
