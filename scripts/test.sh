@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the libraries and the game once with clang (a compile check),
+# Installs what is missing, builds the game and the board server once with clang (a compile check),
 # builds everything with GCC, AddressSanitizer and UBSan, and runs every test in parallel with
 # $XDG_DATA_HOME pointing at an empty folder that must stay empty. The last line printed is
 # ctest's summary.
@@ -13,9 +13,9 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 # Clang reads C++ differently enough from GCC (and builds the fuzzers): one Release build of the
-# game, not the tests, keeps that working for a few minutes of CI.
+# game and the server, not the tests, keeps that working for a few minutes of CI.
 CC=clang CXX=clang++ cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
-cmake --build build/clang -j "$jobs" --target cadenza
+cmake --build build/clang -j "$jobs" --target cadenza cadenza-board
 # Shared libraries: each library is linked once instead of into every test program (a third of the disk).
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCADENZA_SANITIZE=ON -DBUILD_SHARED_LIBS=ON \
   "${launcher[@]}" >/dev/null
