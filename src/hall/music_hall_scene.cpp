@@ -20,6 +20,7 @@
 #include "src/hall/player_center_page.hpp"
 #include "src/hall/ranking_panel_scene.hpp"
 #include "src/hall/search_list.hpp"
+#include "src/hall/setting.hpp"
 #include "src/hall/skin_panel.hpp"
 #include "src/hall/tab_panel.hpp"
 #include "src/hall/ui_list.hpp"
@@ -60,8 +61,6 @@ constexpr Box kFieldIcon{16, 14, 52, 52};
 constexpr Box kFieldText{76, 0, 0, 80};  // width: the field's, less the icon
 constexpr Box kSearchBack{20, 155, 110, 90};
 constexpr Box kNoResult{40, 20, 1000, 80};
-constexpr Box kComingSoonTitle{90, 900, 900, 120};
-constexpr Box kComingSoonNotice{90, 1040, 900, 100};
 
 struct MusicPage {
   Node& panel;
@@ -129,15 +128,6 @@ SearchPage BuildSearchPage(Node& pages) {
                                  {1, 1, 1, 0.8f});
   panel.set_active(false);
   return {panel, results, caption.node()};
-}
-
-Node& BuildComingSoon(Node& pages, const char* name, const char* titleKey) {
-  Node& p = hall_ui::Fill(pages, name);
-  p.add_component<engine::CanvasGroup>();
-  hall_ui::Label(p, "Title", kComingSoonTitle, titleKey, 72, TextAnchor::MiddleCenter);
-  hall_ui::Label(p, "Notice", kComingSoonNotice, "Coming soon", 52, TextAnchor::MiddleCenter, {1, 1, 1, 0.7f});
-  p.set_active(false);
-  return p;
 }
 
 engine::Text& Counter(Node& bar, const char* name, Box box, const char* icon, Color colour) {
@@ -268,7 +258,7 @@ void BuildMusicHallScene(engine::Scene& scene) {
   const MusicPage music = BuildMusicPage(pages, canvasRt);
   const SearchPage searchPage = BuildSearchPage(pages);
   const SkinPanel skins = BuildSkinPanel(pages);
-  Node& settingPage = BuildComingSoon(pages, "SettingPanel", "Settings");
+  Setting& setting = BuildSettingPanel(pages);
   Node& rankingPage = BuildRankingPanel(pages);
 
   const TopBar top = BuildTopBar(canvasNode);
@@ -276,7 +266,7 @@ void BuildMusicHallScene(engine::Scene& scene) {
   music.list.star = &top.star;
   music.list.AllsongText = &top.caption;
   auto& tabs = canvasNode.add_component<TabPanel>();
-  BuildTabs(top.navigation, tabs, music.panel, skins.panel, settingPage, rankingPage);
+  BuildTabs(top.navigation, tabs, music.panel, skins.panel, setting.node(), rankingPage);
   // The caption slides out with the song page, the search field too; the tabs stay put.
   tabs.toppanel = &engine::rect_transform_of(top.captionPanel);
   tabs.searchInputfield = &engine::rect_transform_of(top.field);
@@ -285,6 +275,7 @@ void BuildMusicHallScene(engine::Scene& scene) {
   // Pages over everything: the player center, and the language page it opens.
   HallSubPage& language = BuildLanguagePage(canvasNode, [&tabs] { tabs.SwitchPanel(tabs.Current()); });
   HallSubPage& player = BuildPlayerCenterPage(canvasNode, language);
+  setting.hooks.OpenLanguage = [&language] { language.Open(); };
   top.playerButton.get_component<engine::Button>()->on_click.add([&player] { player.Open(); });
 
   auto& sizes = canvasNode.add_component<SizeManager>();

@@ -10,6 +10,7 @@
 #include "engine/ui/text.hpp"
 #include "src/gameplay/play_services.hpp"
 #include "src/hall/music_list.hpp"
+#include "src/hall/setting.hpp"
 #include "src/hall/skin.hpp"
 
 namespace cadenza {
@@ -57,6 +58,13 @@ void TabPanel::SwitchPanel(const std::string& name) {
   for (auto& [tab, t] : tabs)
     if (t.panel && tab != name && t.panel->active_self()) fade(*t.panel.get(), false, 2 * animTime);
   if (auto& t = tabs[name]; t.panel) fade(*t.panel.get(), true, 2 * animTime);
+  // The settings rows slide once the panel is awake (it wakes on its first showing).
+  if (Setting::Instance) {
+    if (name == "setting")
+      Setting::Instance->MoveSetting();
+    else if (left == "setting")
+      Setting::Instance->MoveBack();
+  }
   Highlight();
 }
 

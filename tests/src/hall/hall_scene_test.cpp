@@ -1,4 +1,4 @@
-// The MusicHall scene as the game builds it: tabs, the honest placeholder panels, search, and
+// The MusicHall scene as the game builds it: tabs and their panels, search, and
 // the hall music stopping when the hall is left.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/storage/storage.hpp"
-#include "engine/ui/text.hpp"
 #include "src/hall/hall_services.hpp"
 #include "src/hall/music_hall_scene.hpp"
 #include "src/hall/music_list.hpp"
@@ -65,12 +64,12 @@ TEST_F(HallScene, OpensOnAllWithBannerAndRows) {
   EXPECT_TRUE(waiters.empty());
 }
 
-TEST_F(HallScene, PlaceholderTabsSayComingSoonAndMusicTabComesBack) {
+TEST_F(HallScene, EachTabShowsItsPanelAndMusicTabComesBack) {
   auto& tabs = *eng.find_component<TabPanel>();
   tabs.SwitchPanel("setting");
   for (int i = 0; i < 30; ++i) eng.step();
   EXPECT_TRUE(node("SettingPanel").active_self());
-  EXPECT_EQ(node("SettingPanel").find("Notice")->get_component<engine::Text>()->text, "Coming soon");
+  EXPECT_TRUE(node("settinglist").active_self());
   EXPECT_FALSE(node("MusicPanel").active_self());
   tabs.SwitchPanel("ranking");
   for (int i = 0; i < 30; ++i) eng.step();
