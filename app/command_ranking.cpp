@@ -20,7 +20,7 @@
 #include "engine/storage/data_dir.hpp"
 #include "engine/storage/settings.hpp"
 #include "engine/storage/storage.hpp"
-#include "src/hall/ranking_rows.hpp"
+#include "src/leaderboard/ranking_rows.hpp"
 #include "src/leaderboard/ranking_data_manager.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/hall/ranking_rows.hpp"
+#include "src/leaderboard/ranking_rows.hpp"
 #include "src/leaderboard/ranking_data_manager.hpp"
 #include "src/leaderboard/socket_extend.hpp"
 

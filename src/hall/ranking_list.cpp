@@ -8,7 +8,7 @@
 #include "engine/ui/text.hpp"
 #include "src/hall/avatar_list.hpp"
 #include "src/hall/country_list.hpp"
-#include "src/hall/ranking_rows.hpp"
+#include "src/leaderboard/ranking_rows.hpp"
 #include "src/hall/ranking_ui_item.hpp"
 #include "src/leaderboard/ranking_data_manager.hpp"
 #include "src/localisation/language_manager.hpp"

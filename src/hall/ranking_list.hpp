@@ -1,10 +1,11 @@
 #pragma once
 // RankingList: the hall's ranking panel. Shows one board ("All", "Week" or "Month") as a list
-// of at most 100 rows with the player placed among them (ranking_rows.hpp), the player's fixed
-// row with the player's percentage, the board's localised title, and a loading indicator while
-// the boards are being built; when they cannot be built it shows an empty state with a message.
-// It also prepares the country picker's entries (letter headings with an A–Z index) and the
-// avatar picker's song ids. Registered as `instance` when it first wakes. Main thread only.
+// of at most 100 rows with the player placed among them (src/leaderboard/ranking_rows.hpp), the
+// player's fixed row with the player's percentage, the board's localised title, and a loading
+// indicator while the boards are being built; when they cannot be built it shows an empty state
+// with a message. It also prepares the country picker's entries (letter headings with an A–Z
+// index) and the avatar picker's song ids. Registered as `instance` when it first wakes. Main
+// thread only.
 #include <cstdint>
 #include <string>
 #include <vector>

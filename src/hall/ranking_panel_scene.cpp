@@ -162,7 +162,8 @@ void BuildTabs(Node& panel, RankingList& list) {
   list.tabOn = kTabOn;
   list.tabOff = kTabOff;
   for (std::size_t i = 0; i < kTabs.size(); ++i) {
-    auto& bg = image(row, kTabs[i].first, {static_cast<float>(i) * (w + 20), 0, w, L::kTabs.height}, i ? kTabOff : kTabOn);
+    auto& bg =
+        image(row, kTabs[i].first, {static_cast<float>(i) * (w + 20), 0, w, L::kTabs.height}, i ? kTabOff : kTabOn);
     keyed(bg.node(), "Label", {0, 0, w, L::kTabs.height}, kTabs[i].second, 44, TextAnchor::MiddleCenter,
           {0.55f, 0.45f, 1, 1});
     list.tabImages.emplace_back(kTabs[i].first, &bg);

@@ -15,7 +15,7 @@
 #include "src/hall/country_list.hpp"
 #include "src/hall/hall_services.hpp"
 #include "src/hall/ranking_list.hpp"
-#include "src/hall/ranking_rows.hpp"
+#include "src/leaderboard/ranking_rows.hpp"
 #include "src/blocked_words/blocked_words_controller.hpp"
 #include "src/leaderboard/ranking_data_manager.hpp"
 #include "src/ui/text_gradient.hpp"

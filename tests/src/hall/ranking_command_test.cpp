@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "board_messages/board_messages.hpp"
-#include "src/hall/ranking_rows.hpp"
+#include "src/leaderboard/ranking_rows.hpp"
 #include "tests/support/run_cadenza.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -91,7 +91,8 @@ TEST(RankingCommand, ANewerDownloadedBoardFileIsUsed) {
   EXPECT_EQ(b.rows[0]["points"], 777);
   EXPECT_EQ(b.selfRow, 1);
   EXPECT_EQ(b.last["standing"], 0.0) << "round(1 × 0.02, 1)";
-  EXPECT_TRUE(RankingRun("--board All", dir).rows.size() == 1u) << "the downloaded file's empty board, the player alone";
+  EXPECT_TRUE(RankingRun("--board All", dir).rows.size() == 1u)
+      << "the downloaded file's empty board, the player alone";
 }
 
 TEST(RankingCommand, RefusesAnUnknownBoard) {

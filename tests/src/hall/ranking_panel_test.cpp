@@ -21,7 +21,7 @@
 #include "src/hall/avatar_list.hpp"
 #include "src/hall/country_list.hpp"
 #include "src/hall/ranking_list.hpp"
-#include "src/hall/ranking_rows.hpp"
+#include "src/leaderboard/ranking_rows.hpp"
 #include "src/hall/ranking_ui_item.hpp"
 #include "src/hall/tab_panel.hpp"
 #include "src/blocked_words/blocked_words_controller.hpp"
@@ -62,7 +62,8 @@ struct RankingPanelTest : test::HallFixture {
     LanguageHooks hooks;
     hooks.DeviceLanguage = [] { return std::string("English"); };
     lang = std::make_unique<LanguageManager>(std::move(hooks));
-    HallServices::hooks.loadCover = [this](const std::string& id, HallServices::CoverDone done, std::function<void()> fin) {
+    HallServices::hooks.loadCover = [this](const std::string& id, HallServices::CoverDone done,
+                                           std::function<void()> fin) {
       covers[id].push_back(std::move(done));
       if (fin) fin();
     };

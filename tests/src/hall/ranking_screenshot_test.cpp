@@ -76,7 +76,8 @@ struct RankingShots : ::testing::Test {
     GameManager::ResetSingleton();
     ObjectPool::ResetSingleton();
     HallServices::Reset();
-    HallServices::hooks.loadCover = [this](const std::string& id, HallServices::CoverDone done, std::function<void()> fin) {
+    HallServices::hooks.loadCover = [this](const std::string& id, HallServices::CoverDone done,
+                                           std::function<void()> fin) {
       const auto file = pack / "web/fm" / (id + ".png");
       if (std::filesystem::exists(file)) {
         CoverTexture t;

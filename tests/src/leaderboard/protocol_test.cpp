@@ -193,8 +193,9 @@ TEST_F(ProtocolTest, NoServerAddressFailsAtOnceWithoutARequest) {
   UseServer("");
   ProtocolFactory::Instance()->uri = "";
   std::vector<std::string> fails;
-  ProtocolFactory::Instance()->Create(ProtocolEnum::GetBillboard)->Send([] { FAIL() << "no success expected"; },
-                                                                        [&](const std::string& t) { fails.push_back(t); });
+  ProtocolFactory::Instance()
+      ->Create(ProtocolEnum::GetBillboard)
+      ->Send([] { FAIL() << "no success expected"; }, [&](const std::string& t) { fails.push_back(t); });
   EXPECT_EQ(fails, std::vector<std::string>{"no billboard server"});
   EXPECT_TRUE(server.requests().empty());
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The rules that turn a board record text into the rows the ranking screen shows, shared by the
-// screen and the `cadenza ranking` command so both place the player the same way.
+// The rules that turn a board into the rows the ranking screen shows, shared by the screen and
+// the `cadenza ranking` command so both place the player the same way.
 //
 // Per board: the points compared ("All" total, "Week" week, "Month" month points), the step x of
 // the player's percentage per row above them, and the factor p of the estimate for a player

@@ -1,4 +1,4 @@
-#include "src/hall/ranking_rows.hpp"
+#include "src/leaderboard/ranking_rows.hpp"
 
 #include <charconv>
 #include <cmath>
