@@ -1,5 +1,6 @@
 // Runs the game: in a window on the real clock, or headless on the manual clock (fixed 1/60 s
 // frames, as fast as the CPU allows), drawing only the frame a screenshot is wanted of.
+#include <fmt/ranges.h>
 #include <spdlog/spdlog.h>
 
 #include <chrono>
@@ -95,10 +96,10 @@ bool start_scene(engine::Engine& eng, const GameOptions& o) {
   std::string first = o.scene;
   if (first.empty()) first = eng.has_scene(kFirstScene) ? kFirstScene : engine::kEngineDemoScene;
   if (!eng.has_scene(first)) {
-    spdlog::error("no scene named '{}'", first);
+    spdlog::error("no scene named '{}'; the scenes are: {}", first, fmt::join(eng.scene_names(), ", "));
     return false;
   }
-  eng.load_scene_now(first);
+  cadenza::OpenThroughStartUp(eng, first);
   return true;
 }
 

@@ -45,6 +45,13 @@ void Engine::register_scene(const std::string& name, SceneBuilder builder) {
   builders_[name] = std::move(builder);
 }
 
+std::vector<std::string> Engine::scene_names() const {
+  std::vector<std::string> names;
+  names.reserve(builders_.size());
+  for (const auto& [name, builder] : builders_) names.push_back(name);
+  return names;
+}
+
 void Engine::load_scene(const std::string& name) {
   if (!has_scene(name)) {
     spdlog::error("scene \"{}\" is not registered; staying in \"{}\"", name, scene_->name());
@@ -67,6 +74,7 @@ void Engine::swap_scene() {
   pending_scene_.clear();
   scene_.reset();  // the old scene's components get on_disable and on_destroy here
   scene_ = std::make_unique<Scene>(name);
+  spdlog::info("scene \"{}\"", name);
   builders_.at(name)(*scene_);
   for (auto& listener : scene_loaded) listener(*scene_);
 }

@@ -63,6 +63,8 @@ class Engine {
   using SceneBuilder = std::function<void(Scene&)>;
   void register_scene(const std::string& name, SceneBuilder builder);
   bool has_scene(const std::string& name) const { return builders_.count(name) != 0; }
+  // Names of the registered scenes, sorted.
+  std::vector<std::string> scene_names() const;
   // Replaces the current scene at the end of this frame (the last request wins).
   void load_scene(const std::string& name);
   // Replaces it now; for start-up and tests, never from inside a frame.

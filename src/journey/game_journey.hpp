@@ -19,6 +19,11 @@ class AutoPlay;
 // Registers "GameRoot", "LoadingHall", "MainGame", "Settlement", and a plain "MusicHall" when no
 // hall is registered, and wires the services. Call before the first frame.
 void RegisterGameScenes(engine::Engine& engine);
+// Opens `scene` the way the game reaches its screens: the first scene and the whole start-up
+// (catalogue, tables, language, the first song's content), then `scene` instead of the hall or
+// the first song. The start-up scenes themselves, and scenes that are not the game's, open
+// directly. The scenes must be registered.
+void OpenThroughStartUp(engine::Engine& engine, const std::string& scene);
 // Sets the start-up and play hooks to this build's services (idempotent).
 void WireGameServices();
 // Forgets every game singleton and empties every service hook, for a fresh engine in the same

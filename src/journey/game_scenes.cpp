@@ -31,4 +31,11 @@ void RegisterGameScenes(engine::Engine& engine) {
   if (!engine.has_scene(Settlement::kNextScene)) RegisterLoadingGameScene(engine);
 }
 
+void OpenThroughStartUp(engine::Engine& engine, const std::string& scene) {
+  const bool game = scene == LoadingScene::kHallScene || scene == LoadingScene::kPlayScene ||
+                    scene == Settlement::kScene || scene == Settlement::kNextScene;
+  LoadingScene::startTarget = game ? scene : std::string();
+  engine.load_scene_now(game || scene == LoadingScene::kScene ? GameRootScene::sceneName : scene);
+}
+
 }  // namespace cadenza

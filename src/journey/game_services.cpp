@@ -11,6 +11,7 @@
 #include "src/sdk/zorva_sdk.hpp"
 #include "src/shell/game_manager.hpp"
 #include "src/screens/game_root_scene.hpp"
+#include "src/screens/loading_scene.hpp"
 #include "src/core/object_pool.hpp"
 #include "src/shell/startup_services.hpp"
 
@@ -37,6 +38,7 @@ void ResetGameServices() {
   TarnPublisher::Instance().Reset();
   PlayServices::ResetDefaults();
   StartupServices::Reset();
+  LoadingScene::startTarget.clear();
 }
 
 }  // namespace cadenza

@@ -198,6 +198,10 @@ void LoadingScene::Leave() {
   left_ = true;
   if (StartupServices::hooks.setIfCanReturn) StartupServices::hooks.setIfCanReturn(false);
   StartupServices::DotEvent(kEvent, "view_state", "尾帧");
+  if (!startTarget.empty()) {
+    engine::Engine::get().load_scene(startTarget);
+    return;
+  }
   auto* g = gm();
   if (!new_player()) {
     if (prefs().has_key("start_app_olduser"))

@@ -50,6 +50,10 @@ class LoadingScene : public engine::Component {
   // The network popup's button.
   void NetworkButton();
 
+  // A scene to open when start-up ends instead of the hall or the first song (a tool run that
+  // asks for one screen); empty for the game's own choice.
+  static inline std::string startTarget;
+
   // Where to go; these outlive the screen (a remote answer may come after it left).
   static void SetLoadScene(const std::string& name);
   static void DefaultLoad() { SetLoadScene("level"); }
