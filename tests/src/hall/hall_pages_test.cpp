@@ -29,7 +29,7 @@ struct HallPages : test::HallFixture {
   std::unique_ptr<PlayerCenter> player;
 
   HallPages() : HallFixture("Kids") {
-    HallServices::loadClip = [](const std::string&, HallServices::ClipDone) {};
+    HallServices::hooks.loadClip = [](const std::string&, HallServices::ClipDone) {};
     PlayerCenterHooks hooks;
     hooks.LoadResource = [](std::string_view) { return std::optional<std::string>(); };
     player = std::make_unique<PlayerCenter>(nullptr, PlayerCenterStores{}, std::move(hooks));
