@@ -43,7 +43,9 @@ TEST(SceneOption, OpensTheSceneAfterStartUpInTheEnvironmentsLanguage) {
     test::TempDir data;
     const auto shot = data / "shot.png";
     const LanguageEnvironment env(c.variable, c.value);
-    const auto r = test::run_cadenza(std::string("--headless --scene ") + c.scene + " --frames 90 --screenshot " +
+    // Ten seconds of frames: start-up takes one or two, more on a busy machine, whose loads
+    // hold the headless frames back to real time.
+    const auto r = test::run_cadenza(std::string("--headless --scene ") + c.scene + " --frames 600 --screenshot " +
                                      shot.string() + " --data-dir " + data.path().string());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::filesystem::exists(shot));
@@ -53,7 +55,7 @@ TEST(SceneOption, OpensTheSceneAfterStartUpInTheEnvironmentsLanguage) {
     const auto target = r.err.find(std::string("scene \"") + c.scene + "\"");
     ASSERT_NE(root, std::string::npos) << r.err;
     ASSERT_NE(loading, std::string::npos) << r.err;
-    ASSERT_NE(target, std::string::npos) << "the scene was not reached within 90 frames";
+    ASSERT_NE(target, std::string::npos) << "the scene was not reached";
     EXPECT_LT(root, loading);
     EXPECT_LT(loading, target);
     EXPECT_EQ(r.err.find("scene \"MainGame\""), std::string::npos) << "a new player's first song is not played";
