@@ -55,7 +55,7 @@ TEST(SceneOption, OpensTheSceneAfterStartUpInTheEnvironmentsLanguage) {
     const auto target = r.err.find(std::string("scene \"") + c.scene + "\"");
     ASSERT_NE(root, std::string::npos) << r.err;
     ASSERT_NE(loading, std::string::npos) << r.err;
-    ASSERT_NE(target, std::string::npos) << "the scene was not reached";
+    ASSERT_NE(target, std::string::npos) << "the scene was not reached:\n" << r.err;
     EXPECT_LT(root, loading);
     EXPECT_LT(loading, target);
     EXPECT_EQ(r.err.find("scene \"MainGame\""), std::string::npos) << "a new player's first song is not played";
